@@ -4,42 +4,25 @@
 #include "search_test_support.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace search;
+using searchtest::exc;
+using searchtest::inc;
 using searchtest::line;
 using searchtest::readBytes;
 using searchtest::writeBytes;
 
-namespace {
-
-SQLPARAMETER lookup(const QString& field, const QString& from, const QString& thru, const QString& code,
-                    bool exclude = false) {
-    SQLPARAMETER p;
-    p.SQLFIELD = field;
-    p.SQLFROM = from;
-    p.SQLTHRU = thru;
-    p.SQLEXPR = code;
-    p.SQLEXCLUDE = exclude;
-    return p;
-}
-
-} // namespace
-
-TEST(SearchFile, Names) {
-    EXPECT_EQ(searchFileName(1), "SEARCH1.VKD");
+TEST(SearchFile, WrittenByteForByte) {
     EXPECT_EQ(searchFileName(8), "SEARCH8.VKD");
     EXPECT_EQ(twinName("SEARCH3.VKD"), "SEARCH3.XCL");
     EXPECT_EQ(twinName("UNTITLED.VKD"), "UNTITLED.XCL");
-}
-
-TEST(SearchFile, WrittenByteForByte) {
     QTemporaryDir dir;
     const QString path = dir.filePath("SEARCH1.VKD");
     // SQLDESC of the lookups is not what is written: the title given is, on every line.
-    SqlParameters lookups{lookup("County", "001", "005", "COUNTY"),
-                          lookup("Expiration Date", "0101", "0331", "EXPIRE"),
-                          lookup("Class Code", "8810", "8810", "CLASS", true)};
+    SqlParameters lookups{inc("COUNTY", "001", "005", "County"),
+                          inc("EXPIRE", "0101", "0331", "Expiration Date"),
+                          exc("CLASS", "8810", "8810", "Class Code")};
     lookups[0].SQLDESC = "ignored";
     QString error;
     ASSERT_TRUE(writeSearchFile(path, "North", lookups, &error)) << error.toStdString();
@@ -51,14 +34,9 @@ TEST(SearchFile, WrittenByteForByte) {
     SqlParameters back;
     ASSERT_TRUE(readSearchFile(path, &back, &error)) << error.toStdString();
     ASSERT_EQ(back.size(), 3);
-    EXPECT_EQ(back[1].SQLDESC, "North");
-    EXPECT_EQ(back[1].SQLFROM, "0101"); // text, leading zero kept
-    EXPECT_FALSE(back[1].SQLEXCLUDE);
-    EXPECT_TRUE(back[2].SQLEXCLUDE);
-    for (SQLPARAMETER& p : back)
-        p.SQLDESC.clear();
-    lookups[0].SQLDESC.clear();
-    EXPECT_EQ(back, lookups);
+    for (SQLPARAMETER& p : lookups)
+        p.SQLDESC = "North";
+    EXPECT_EQ(back, lookups); // values stay text: the leading zero of "0101" is kept
     // Written again from what was read: the same bytes.
     EXPECT_EQ(formatSearchFile("North", back), readBytes(path));
 }
@@ -67,7 +45,7 @@ TEST(SearchFile, WindowsCodePageAndCommasInsideQuotes) {
     QTemporaryDir dir;
     const QString path = dir.filePath("UNTITLED.VKD");
     const QString title = QString::fromUtf8("Café, Müller & O'Brien");
-    ASSERT_TRUE(writeSearchFile(path, title, {lookup("Employer Name", "O'BRIEN", "O'BRIEN, Z", "NAME1")}));
+    ASSERT_TRUE(writeSearchFile(path, title, {inc("NAME1", "O'BRIEN", "O'BRIEN, Z", "Employer Name")}));
     EXPECT_EQ(readBytes(path), QByteArray("\"Caf\xE9, M\xFCller & O'Brien\",\"Employer "
                                           "Name\",\"O'BRIEN\",\"O'BRIEN, Z\",\"NAME1\",#FALSE#\r\n"));
     SqlParameters back;
@@ -77,7 +55,7 @@ TEST(SearchFile, WindowsCodePageAndCommasInsideQuotes) {
     EXPECT_EQ(back[0].SQLTHRU, "O'BRIEN, Z");
 }
 
-TEST(SearchFile, ReadingTolerance) {
+TEST(SearchFile, ReadingToleranceAndMalformedFiles) {
     SqlParameters got;
     // LF line ends, blanks around an unquoted Boolean, lines with different titles.
     ASSERT_TRUE(parseSearchFile("\"A\",\"Zip Code\",\"19000\",\"19099\",\"ZIP\", #TRUE# \n"
@@ -87,20 +65,15 @@ TEST(SearchFile, ReadingTolerance) {
     EXPECT_EQ(got[0].SQLDESC, "A");
     EXPECT_TRUE(got[0].SQLEXCLUDE);
     EXPECT_EQ(got[1].SQLDESC, "B");
-    // An empty file is an empty search.
-    ASSERT_TRUE(parseSearchFile("", &got));
+    ASSERT_TRUE(parseSearchFile("", &got)); // an empty file is an empty search
     EXPECT_TRUE(got.isEmpty());
-}
 
-TEST(SearchFile, MalformedFilesAreRefusedWithTheLine) {
-    SqlParameters got;
     QString error;
     EXPECT_FALSE(parseSearchFile(line("T", "County", "001", "005", "COUNTY") + "\"T\",\"County\",\"001\"\r\n",
                                  &got, &error));
     EXPECT_TRUE(error.contains("Line 2")) << error.toStdString();
     EXPECT_FALSE(parseSearchFile("\"T\",\"County\",\"001\",\"005\",\"COUNTY\",maybe\r\n", &got, &error));
     EXPECT_FALSE(parseSearchFile("\"T,\"County\r\n", &got, &error));
-
     QTemporaryDir dir;
     EXPECT_FALSE(readSearchFile(dir.filePath("SEARCH9.VKD"), &got, &error));
     EXPECT_TRUE(error.contains("SEARCH9.VKD")) << error.toStdString();
@@ -124,17 +97,18 @@ TEST(SearchFile, TextThatCannotReadBackIsRefusedAndTheOldFileKept) {
     const QString path = dir.filePath("SEARCH1.VKD");
     const QByteArray old = line("Old", "County", "001", "005", "COUNTY");
     writeBytes(path, old);
+    const SQLPARAMETER county = inc("COUNTY", "1", "2", "County");
     QString error;
-    EXPECT_FALSE(writeSearchFile(path, "Say \"hi\"", {lookup("County", "1", "2", "COUNTY")}, &error));
-    EXPECT_FALSE(
-        writeSearchFile(path, "T", {lookup("County", QString::fromUtf8("\u4e2d"), "2", "COUNTY")}, &error));
-    EXPECT_FALSE(writeSearchFile(path, "T", {lookup("County", "1\r\n", "2", "COUNTY")}, &error));
+    EXPECT_FALSE(writeSearchFile(path, "Say \"hi\"", {county}, &error));
+    SQLPARAMETER foreign = county;
+    foreign.SQLFROM = QString::fromUtf8("\u4e2d");
+    EXPECT_FALSE(writeSearchFile(path, "T", {foreign}, &error));
+    EXPECT_FALSE(writeSearchFile(path, "T", {inc("COUNTY", "1\r\n", "2", "County")}, &error));
     EXPECT_EQ(readBytes(path), old);
     // A folder that does not exist: an error naming the file, nothing reported as saved.
-    EXPECT_FALSE(writeSearchFile(dir.filePath("gone/SEARCH1.VKD"), "T",
-                                 {lookup("County", "1", "2", "COUNTY")}, &error));
+    EXPECT_FALSE(writeSearchFile(dir.filePath("gone/SEARCH1.VKD"), "T", {county}, &error));
     EXPECT_TRUE(error.contains("SEARCH1.VKD")) << error.toStdString();
     // Replacing leaves no temporary file behind.
-    ASSERT_TRUE(writeSearchFile(path, "New", {lookup("County", "1", "2", "COUNTY")}));
+    ASSERT_TRUE(writeSearchFile(path, "New", {county}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"SEARCH1.VKD"});
 }
