@@ -10,6 +10,7 @@
 #include "loading/loaders.h"
 #include "loading/state_schema.h"
 #include "platform/dao/dao.h"
+#include "platform/failure.h"
 #include "support/sqlite_shell.h"
 
 #include <QCoreApplication>
@@ -156,9 +157,7 @@ int main(int argc, char** argv) {
                         floorSeconds);
         else
             std::printf("baseline: sqlite3 shell not installed (apt-get install sqlite3)\n");
-    } catch (const dao::DaoError& e) {
-        die(e.message());
-    } catch (const loading::LoadFailure& e) {
+    } catch (const platform::Failure& e) {
         die(e.message());
     }
     return 0;

@@ -2,7 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/splash_form.h"
-#include "platform/dao/dao.h"
+#include "platform/failure.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/msgbox.h"
 
@@ -27,10 +27,8 @@ void endAfterEscapedError(std::exception_ptr error) {
     QString reason = QStringLiteral("an unknown error");
     try {
         std::rethrow_exception(error);
-    } catch (const dao::DaoError& e) {
-        reason = e.message();
     } catch (const std::exception& e) {
-        reason = QString::fromLocal8Bit(e.what());
+        reason = platform::reasonOf(e);
     } catch (...) {
         // Not an exception of ours or the library's: the reason stays "an unknown error".
     }

@@ -2,7 +2,7 @@
 
 #include "app/form_helpers.h"
 #include "app/globals.h"
-#include "platform/dao/dao.h"
+#include "platform/failure.h"
 #include "platform/files/folders.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/form_slot.h"
@@ -38,11 +38,6 @@ QPixmap titlePicture() {
     p.setPen(Qt::white);
     p.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("VELK"));
     return picture;
-}
-
-QString reasonOf(const std::exception& e) {
-    if (const auto* daoError = dynamic_cast<const dao::DaoError*>(&e)) return daoError->message();
-    return QString::fromLocal8Bit(e.what());
 }
 
 } // namespace
@@ -138,7 +133,7 @@ StartOutcome TITLE::Form_Load() {
         // The start-up cannot go on: say which file failed and why, and end instead of leaving
         // the splash on screen with nothing to click.
         ui::setDefaultPointer();
-        ui::MsgBox(QStringLiteral("VELK cannot start.\r\n\r\n") + reasonOf(e), ui::vbCritical);
+        ui::MsgBox(QStringLiteral("VELK cannot start.\r\n\r\n") + platform::reasonOf(e), ui::vbCritical);
         master->endProgram(1);
         unload();
         return StartOutcome::Failed;

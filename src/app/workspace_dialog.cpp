@@ -10,6 +10,7 @@
 #include "maintenance/backup_database.h"
 #include "maintenance/restore_marker.h"
 #include "platform/dao/dao.h"
+#include "platform/failure.h"
 #include "platform/files/folders.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/help_viewer.h"
@@ -143,11 +144,9 @@ void VKWSPACE::OK_Click() {
                                        "or the restore will run again over later changes."),
                     vbExclamation);
         } catch (const std::exception& e) {
-            const auto* daoError = dynamic_cast<const dao::DaoError*>(&e);
             MsgBox(
                 QStringLiteral("The user notes and fields saved in ") + backup +
-                    QStringLiteral(" could not be restored: ") +
-                    (daoError ? daoError->message() : QString::fromLocal8Bit(e.what())) +
+                    QStringLiteral(" could not be restored: ") + platform::reasonOf(e) +
                     QStringLiteral(
                         "\r\nThe restore will be tried again the next time this state is selected; notes and "
                         "fields written meanwhile are kept."),

@@ -5,6 +5,7 @@
 #include "platform/dao/dao.h"
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/statement.h"
+#include "platform/failure.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/bounded_read.h"
 #include "platform/ui/cursor.h"
@@ -25,11 +26,6 @@ namespace exporting {
 namespace {
 
 const QString kOrderBy = QStringLiteral(" ORDER BY ");
-
-// A failure of the run after the file was begun, with what the user reads about it.
-struct RunFailure {
-    QString reason;
-};
 
 // The file being written: lines gathered in memory and written in large pieces to a temporary
 // file beside the target, which takes the target's place only at commit.
@@ -59,7 +55,7 @@ private:
         if (!file_.write(buffer_.constData(), buffer_.size())) fail();
         buffer_.resize(0);
     }
-    [[noreturn]] void fail() const { throw RunFailure{path_ + QStringLiteral(": ") + file_.reason()}; }
+    [[noreturn]] void fail() const { throw platform::Failure(path_ + QStringLiteral(": ") + file_.reason()); }
 
     QString path_;
     files::ReplacingFile file_;
@@ -434,12 +430,8 @@ ExportResult runExport(const QString& outputPath, const QString& searchSql, cons
         rows.reset();
         out.commit();
         return {ExportEnd::Completed, written};
-    } catch (const dao::DaoError& e) {
-        notWritten(e.message());
-    } catch (const RunFailure& f) {
-        notWritten(f.reason);
     } catch (const std::exception& e) {
-        notWritten(QString::fromLocal8Bit(e.what()));
+        notWritten(platform::reasonOf(e));
     }
     return {ExportEnd::Failed};
 }

@@ -6,32 +6,28 @@ namespace loading {
 
 namespace {
 
-QString describe(const QString& file, long long record, const QString& reason) {
-    if (record > 0) return QStringLiteral("%1, record %2: %3").arg(file).arg(record).arg(reason);
-    return QStringLiteral("%1: %2").arg(file, reason);
+QString messageOf(const QString& file, long long record, const QString& reason, bool started) {
+    QString text;
+    if (!started)
+        text = QStringLiteral("The data release cannot be loaded:");
+    else if (record > 0)
+        text = QStringLiteral("The data load stopped at record %1 of %2.").arg(record).arg(file);
+    else
+        text = QStringLiteral("The data load stopped on %1.").arg(file);
+    return text + QStringLiteral("\r\n\r\n") + reason + QStringLiteral("\r\n\r\n") + nothingChangedText();
 }
 
 } // namespace
 
 LoadFailure::LoadFailure(const QString& file, long long record, const QString& reason)
-    : std::runtime_error(describe(file, record, reason).toStdString()), file_(file), record_(record),
-      reason_(reason) {}
+    : LoadFailure(file, record, reason, true) {}
+
+LoadFailure::LoadFailure(const QString& file, long long record, const QString& reason, bool started)
+    : platform::Failure(messageOf(file, record, reason, started)), file_(file), record_(record),
+      reason_(reason), started_(started) {}
 
 LoadFailure LoadFailure::refused(const QString& file, const QStringList& problems) {
-    LoadFailure f(file, 0, problems.join(QStringLiteral("\r\n")));
-    f.started_ = false;
-    return f;
-}
-
-QString LoadFailure::message() const {
-    QString text;
-    if (!started_)
-        text = QStringLiteral("The data release cannot be loaded:");
-    else if (record_ > 0)
-        text = QStringLiteral("The data load stopped at record %1 of %2.").arg(record_).arg(file_);
-    else
-        text = QStringLiteral("The data load stopped on %1.").arg(file_);
-    return text + QStringLiteral("\r\n\r\n") + reason_ + QStringLiteral("\r\n\r\n") + nothingChangedText();
+    return LoadFailure(file, 0, problems.join(QStringLiteral("\r\n")), false);
 }
 
 QString nothingChangedText() {

@@ -3,6 +3,8 @@
 // asks for a stop. No widgets here.
 #pragma once
 
+#include "platform/failure.h"
+
 #include <QDate>
 #include <QMap>
 #include <QString>
@@ -10,7 +12,6 @@
 #include <QVector>
 
 #include <functional>
-#include <stdexcept>
 
 namespace dao {
 class Database;
@@ -28,8 +29,9 @@ struct Refusal {
 
 // A load that did not happen: nothing of it was written and the release files were kept. Either it
 // stopped in a loader (the file, the record, 1-based or 0 when no record was being handled, and
-// the reason), or it was refused before it began (the problems, one line each).
-class LoadFailure : public std::runtime_error {
+// the reason), or it was refused before it began (the problems, one line each). Its message() says
+// what stopped the load or why it was refused, and that nothing was changed.
+class LoadFailure : public platform::Failure {
 public:
     LoadFailure(const QString& file, long long record, const QString& reason);
     // file: the first file named by the problems.
@@ -38,14 +40,14 @@ public:
     long long record() const { return record_; }
     QString reason() const { return reason_; }
     bool started() const { return started_; }
-    // A text for the user: what stopped the load or why it was refused, and that nothing was changed.
-    QString message() const;
 
 private:
+    LoadFailure(const QString& file, long long record, const QString& reason, bool started);
+
     QString file_;
     long long record_;
     QString reason_;
-    bool started_ = true;
+    bool started_;
 };
 
 // What the user reads after a load that failed or was cancelled.

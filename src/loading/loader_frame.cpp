@@ -4,6 +4,7 @@
 #include "platform/dao/dao.h"
 #include "platform/dao/indexes_aside.h"
 #include "platform/dao/statement.h"
+#include "platform/failure.h"
 #include "platform/files/fixed_records.h"
 #include "platform/files/folders.h"
 
@@ -24,10 +25,8 @@ LoadFailure failureOf(std::exception_ptr error, const QString& name, long long r
         return f;
     } catch (const files::MalformedFile& e) {
         return LoadFailure(name, e.recordNumber(), e.reason());
-    } catch (const dao::DaoError& e) {
-        return LoadFailure(name, record, e.message());
     } catch (const std::exception& e) {
-        return LoadFailure(name, record, QString::fromUtf8(e.what()));
+        return LoadFailure(name, record, platform::reasonOf(e));
     }
 }
 

@@ -4,7 +4,7 @@
 #include "maintenance/backup_database.h"
 #include "maintenance/state_database_users.h"
 #include "maintenance/user_data.h"
-#include "platform/dao/dao.h"
+#include "platform/failure.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/folders.h"
 #include "platform/ui/centre.h"
@@ -41,11 +41,6 @@ namespace {
 const char* const kCopyCaption = "Copy Backup File To Another Drive or Directory";
 const char* const kRestoreCaption = "Restore Backup File From Another Drive or Directory";
 const char* const kMergeCaption = "Merge Backup File From Another Drive or Directory";
-
-QString reasonOf(const std::exception& e) {
-    if (const auto* d = dynamic_cast<const dao::DaoError*>(&e)) return d->message();
-    return QString::fromLocal8Bit(e.what());
-}
 
 // Copies the finished backup to target (of any letter case there) under a temporary name, then
 // renames it into place; error says why not.
@@ -237,7 +232,7 @@ bool VKNOTES::backUp(const QString& statePath, const QString& localPath, const Q
         maintenance::BackupUserData(statePath, localPath, set.code, set.connect,
                                     maintenance::earlierBackupIn(files::programFolder(), set.code));
     } catch (const std::exception& e) {
-        ui::MsgBox(QStringLiteral("The user notes and fields were not backed up.  ") + reasonOf(e),
+        ui::MsgBox(QStringLiteral("The user notes and fields were not backed up.  ") + platform::reasonOf(e),
                    ui::vbOKOnly | ui::vbExclamation);
         return false;
     }
@@ -296,7 +291,7 @@ bool VKNOTES::bringBack(Action action, const QString& statePath, const QString& 
     } catch (const std::exception& e) {
         ui::MsgBox(QStringLiteral("The user notes and fields were not %1; nothing was changed.  ")
                            .arg(merge ? QStringLiteral("merged") : QStringLiteral("restored")) +
-                       reasonOf(e),
+                       platform::reasonOf(e),
                    ui::vbOKOnly | ui::vbExclamation);
         return false;
     }

@@ -5,7 +5,7 @@
 #include "dataset/text_rules.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/statement.h"
-#include "platform/report/definition.h"
+#include "platform/failure.h"
 #include "platform/threads/ahead.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/msgbox.h"
@@ -33,13 +33,6 @@ void say(const QString& text, int style = ui::vbOKOnly) {
 
 void reportFailure(const QString& what, const QString& reason) {
     say(what + QStringLiteral("\n\n") + reason, ui::vbCritical);
-}
-
-// The reason of a failure of the database or report layers, or of anything else.
-QString reasonOf(const std::exception& e) {
-    if (const auto* d = dynamic_cast<const dao::DaoError*>(&e)) return d->message();
-    if (const auto* r = dynamic_cast<const report::ReportError*>(&e)) return r->message();
-    return QString::fromLocal8Bit(e.what());
 }
 
 dataset::RowWriter writerFor(const PrintRequest& request) {
@@ -118,7 +111,7 @@ bool handToEngine(ReportEngine& engine, const PrintRequest& request, const QStri
         engine.open(file);
     } catch (const std::exception& e) {
         // What is wrong with it follows: missing, not a file, or asking for more than a report may.
-        say(missingReport(file) + QStringLiteral("\n\n") + reasonOf(e));
+        say(missingReport(file) + QStringLiteral("\n\n") + platform::reasonOf(e));
         return false;
     }
     try {
@@ -138,7 +131,7 @@ bool handToEngine(ReportEngine& engine, const PrintRequest& request, const QStri
         }
         return engine.print(request.copies);
     } catch (const std::exception& e) {
-        reportFailure(failure, reasonOf(e));
+        reportFailure(failure, platform::reasonOf(e));
         return false;
     }
 }
@@ -214,7 +207,7 @@ bool runPrint(const PrintRequest& request, const SearchToPrint& search, const da
         if (written > 0) progress.gathered(written);
     } catch (const std::exception& e) {
         reportFailure(QStringLiteral("The report could not be prepared, so nothing was printed."),
-                      reasonOf(e));
+                      platform::reasonOf(e));
         return false;
     }
     if (written == 0) {
@@ -261,7 +254,7 @@ bool printRecord(const QString& file, const QString& sequence, const dataset::Da
     } catch (const std::exception& e) {
         reportFailure(
             QStringLiteral("The record could not be prepared for printing, so nothing was printed."),
-            reasonOf(e));
+            platform::reasonOf(e));
         return false;
     }
 

@@ -1,6 +1,6 @@
 #include "printing/report_request.h"
 
-#include "platform/report/definition.h"
+#include "platform/failure.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/events.h"
 #include "platform/ui/msgbox.h"
@@ -36,11 +36,6 @@ RequestState& state() {
 void checkIndex(int idx) {
     if (idx < 0 || idx >= kReportParameters)
         throw std::out_of_range("report parameter " + std::to_string(idx) + " is out of range 0 to 20");
-}
-
-QString reasonOf(const std::exception& e) {
-    if (const auto* r = dynamic_cast<const report::ReportError*>(&e)) return r->message();
-    return QString::fromLocal8Bit(e.what());
 }
 
 } // namespace
@@ -162,7 +157,7 @@ bool RunReportControl(ReportControl& control, const CriteriaForm& form) {
         state().status = kReportRunFailed;
         delete host.data(); // never shown
         ui::setDefaultPointer();
-        ui::MsgBox(QStringLiteral("An error has occurred printing this report. (") + reasonOf(e) +
+        ui::MsgBox(QStringLiteral("An error has occurred printing this report. (") + platform::reasonOf(e) +
                        QLatin1Char(')'),
                    ui::vbOKOnly | ui::vbCritical, form.form->windowTitle());
         return false;

@@ -5,6 +5,7 @@
 #include "loading/state_schema.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/statement.h"
+#include "platform/failure.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/folders.h"
 
@@ -143,12 +144,9 @@ SetupOutcome createProgramFolder(const QString& folder, bool force, QString* err
     try {
         for (const Target& t : targets)
             buildDatabase(t.temp, t.spec);
-    } catch (const dao::DaoError& e) {
-        removeTemps();
-        return fail(error, e.message());
     } catch (const std::exception& e) {
         removeTemps();
-        return fail(error, QString::fromLocal8Bit(e.what()));
+        return fail(error, platform::reasonOf(e));
     }
 
     for (const Target& t : targets) {

@@ -109,12 +109,8 @@ template <int Part> void datePartFunction(sqlite3_context* ctx, int, sqlite3_val
 // Errors and conversions
 
 DaoError::DaoError(const QString& file, const QString& operation, const QString& reason)
-    : std::runtime_error(messageOf(file, operation, reason).toStdString()), file_(file),
-      operation_(operation), reason_(reason) {}
-
-QString DaoError::message() const {
-    return messageOf(file_, operation_, reason_);
-}
+    : platform::Failure(messageOf(file, operation, reason)), file_(file), operation_(operation),
+      reason_(reason) {}
 
 QDate toDate(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return QDate();

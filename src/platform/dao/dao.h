@@ -5,6 +5,8 @@
 // text, Yes/No columns are 0/1 integers. A Null field is an invalid QVariant, distinct from "".
 #pragma once
 
+#include "platform/failure.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,6 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 struct sqlite3;
@@ -33,15 +34,14 @@ sqlite3* rawHandle(const Database& db);
 
 // Every failure of the layer. operation says what could not be done, as a verb phrase that the
 // database's file completes ("open", "save a row in"); reason is the engine's account of why.
-class DaoError : public std::runtime_error {
+// Its message() is a plain sentence naming the file and what could not be done ("VELK could not
+// open /data/VELKNJ.MDB."), then the reason on a line of its own. No SQL.
+class DaoError : public platform::Failure {
 public:
     DaoError(const QString& file, const QString& operation, const QString& reason);
     QString file() const { return file_; }
     QString operation() const { return operation_; }
     QString reason() const { return reason_; }
-    // What the user reads, also what(): a plain sentence naming the file and what could not be
-    // done ("VELK could not open /data/VELKNJ.MDB."), then the reason on a line of its own. No SQL.
-    QString message() const;
 
 private:
     QString file_, operation_, reason_;

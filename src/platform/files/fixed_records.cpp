@@ -33,12 +33,8 @@ QString errnoText(int err) {
 } // namespace
 
 MalformedFile::MalformedFile(const QString& path, long long recordNumber, const QString& reason)
-    : std::runtime_error(composeMessage(path, recordNumber, reason).toStdString()), path_(path),
-      record_(recordNumber), reason_(reason) {}
-
-QString MalformedFile::message() const {
-    return composeMessage(path_, record_, reason_);
-}
+    : platform::Failure(composeMessage(path, recordNumber, reason)), path_(path), record_(recordNumber),
+      reason_(reason) {}
 
 FixedRecordReader::FixedRecordReader(const QString& path, int recordLength)
     : path_(path), len_(recordLength) {

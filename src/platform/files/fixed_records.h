@@ -1,23 +1,24 @@
 // Reader of the release files: fixed-length records ending in CR LF.
 #pragma once
 
+#include "platform/failure.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
 
 namespace files {
 
 // A release file that is not a sequence of N-byte CR LF records.
-class MalformedFile : public std::runtime_error {
+// Its message() names the file, the record number and the reason.
+class MalformedFile : public platform::Failure {
 public:
     MalformedFile(const QString& path, long long recordNumber, const QString& reason);
     QString path() const { return path_; }
     long long recordNumber() const { return record_; } // 1-based
     QString reason() const { return reason_; }
-    QString message() const; // names the file, the record number and the reason
 
 private:
     QString path_;

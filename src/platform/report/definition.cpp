@@ -10,9 +10,6 @@
 
 namespace report {
 
-ReportError::ReportError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
-
 QSizeF Definition::paperSize() const {
     const QSizeF s = QPageSize(paper).size(QPageSize::Point);
     return orientation == QPageLayout::Landscape ? s.transposed() : s;

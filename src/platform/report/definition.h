@@ -10,6 +10,8 @@
 // begins with one; a field may be shown without a leading marker.
 #pragma once
 
+#include "platform/failure.h"
+
 #include <QByteArray>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -20,7 +22,6 @@
 #include <QVector>
 
 #include <optional>
-#include <stdexcept>
 
 namespace report {
 
@@ -34,13 +35,9 @@ constexpr int kMaxPageItems = 20000;
 constexpr qint64 kMaxReportFileBytes = 1 << 20;
 
 // Every failure of the report layer, as a sentence a user can read.
-class ReportError : public std::runtime_error {
+class ReportError : public platform::Failure {
 public:
-    explicit ReportError(const QString& message);
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using Failure::Failure;
 };
 
 struct FontSpec {
