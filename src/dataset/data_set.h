@@ -36,7 +36,6 @@ struct DataSet {
 
     bool isNY() const { return isNewYork(code); }
     bool isNJ() const { return isNewJersey(code); }
-    bool hasMerit() const { return hasMeritClasses(code); }
     // VELK<st>.MDB in folder, its name matched without regard to case.
     QString databasePath(const QString& folder) const;
     // The same in the program folder.

@@ -51,8 +51,6 @@ public:
     // Abandons an open note without writing; releases its lock.
     void cancel();
     bool isOpen() const { return editing_; }
-    QString openFile() const { return file_; }
-    QString openSequence() const { return sequence_; }
 
     // Closes the recordset and drops every lock.
     void close();

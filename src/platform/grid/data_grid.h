@@ -21,7 +21,6 @@ public:
 
     // Shows any column model (e.g. an UnboundModel); the grid does not take ownership.
     void setColumnModel(ColumnModel* model);
-    ColumnModel* columnModel() const { return model_; }
 
     // Binds to a data control through a RecordsetModel owned by the grid, with these columns.
     void bind(DataControl* source, QVector<ColumnSpec> columns);
@@ -39,7 +38,6 @@ public:
     // The column by which the rows are ordered, shown by the header's sort indicator (-1: none).
     // A header click leaves it to the handler of headClick to change it.
     void setSortColumn(int col);
-    int sortColumn() const { return sortColumn_; }
     // Column widths: a column fitting its caption (with room for the sort indicator) and sample,
     // a text as wide as its widest value, also when its caption changes later; the stretch column
     // takes the rest of the width.
