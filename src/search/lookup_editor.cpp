@@ -29,10 +29,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-namespace velk {
-bool LookupIsNew = false;
-} // namespace velk
-
 namespace {
 
 const QString kTitle = QString::fromLatin1(search::kLookupTitle);
@@ -228,12 +224,12 @@ bool VKLOOKUP::Form_Activate() {
         SEARCHDESC->clear();
         for (const SQLPARAMETER& p : Lookups)
             SEARCHDESC->setText(p.SQLDESC);
-        velk::LookupIsNew = false;
+        LookupIsNew = false;
     } else {
         SEARCHDESC->setText(QString::fromLatin1(search::kUntitledTitle));
         SEARCHDESC->setSelection(0, 8);
         SEARCHDESC->setFocus();
-        velk::LookupIsNew = true;
+        LookupIsNew = true;
     }
     refreshLookupList(Lookups.isEmpty() ? -1 : 0);
     return true;
@@ -516,7 +512,7 @@ void VKLOOKUP::OK_Click() {
     }
     if (replacing) QFile::remove(files::findFileNoCase(folder, search::twinName(name)));
 
-    if (velk::LookupIsNew) {
+    if (LookupIsNew) {
         hideDialog();
         host_->selectTab(0);
         host_->SETTABS();

@@ -23,11 +23,6 @@ class DataGrid;
 class UnboundModel;
 } // namespace grid
 
-namespace velk {
-// True while the editor holds a new search (opened by New Lookup), false for an edited one.
-extern bool LookupIsNew;
-} // namespace velk
-
 namespace search {
 
 // What the editor needs of the list form and the main window; the application implements it.
@@ -74,6 +69,8 @@ public:
 
     // The lookups of the search being edited, in list order.
     const SqlParameters& lookups() const { return Lookups; }
+    // True while the editor holds a new search (opened by New Lookup), false for an edited one.
+    bool lookupIsNew() const { return LookupIsNew; }
     // Data field of the category grid's key column (the one "Search for" searches).
     QString searchColumn() const { return SearchColumn; }
     // The selected field (0 to 17), -1 when none.
@@ -132,6 +129,7 @@ private:
 
     search::LookupEditorHost* host_;
     SqlParameters Lookups;
+    bool LookupIsNew = false;
     QString SearchColumn;
     int searchKey_ = 0; // column of SearchColumn
     QVector<CategoryRow> categoryRows_;

@@ -186,14 +186,14 @@ TEST_F(MenuCommands, NewLookupOpensAnUntitledSearchEvenOnASearchTabAndItsTabAppe
     ModalScript modals;
     modals.expect<VKLOOKUP>([&](VKLOOKUP& d) {
         EXPECT_TRUE(list()->CurSQLFile.isEmpty());
-        EXPECT_TRUE(velk::LookupIsNew);
+        EXPECT_TRUE(d.lookupIsNew());
         EXPECT_TRUE(master->SSRibbon1[0]->isChecked()) << "pressed while its action runs";
         EXPECT_TRUE(d.lookups().isEmpty());
         d.CANCEL_Click();
         return d.result();
     });
     modals.expect<VKLOOKUP>([&](VKLOOKUP& d) {
-        EXPECT_TRUE(velk::LookupIsNew);
+        EXPECT_TRUE(d.lookupIsNew());
         d.SEARCHDESC->setText("Third");
         d.List1_Click(search::kCounty);
         d.FROM->setText("003");

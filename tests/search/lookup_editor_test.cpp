@@ -32,7 +32,7 @@ TEST_F(LookupEditorTest, NewSearchStartsUntitledSavesToTheFirstFreeSlotAndReshow
     showEditor([&](VKLOOKUP& d) {
         EXPECT_EQ(d.windowTitle(), "VKLOOKUP");
         EXPECT_EQ(d.SEARCHDESC->selectedText(), "UNTITLED");
-        EXPECT_TRUE(velk::LookupIsNew);
+        EXPECT_TRUE(d.lookupIsNew());
         EXPECT_TRUE(d.lookups().isEmpty());
         d.SEARCHDESC->setText("North");
         ASSERT_TRUE(enter(d, kCounty, "001", "005"));
@@ -181,7 +181,7 @@ TEST_F(LookupEditorTest, EditKeepsTheFileNameShowsTheLastTitleAndDropsTheTwin) {
     writeBytes(workspaceFile("SEARCH1.VKD"), ""); // a free slot that must not be taken
     list.CurSQLFile = "SEARCH3.VKD";
     showEditor([&](VKLOOKUP& d) {
-        EXPECT_FALSE(velk::LookupIsNew);
+        EXPECT_FALSE(d.lookupIsNew());
         EXPECT_EQ(d.SEARCHDESC->text(), "Old");
         ASSERT_EQ(d.lookups().size(), 2);
         EXPECT_EQ(cell(d, 1, 1), "0101 Thru 0331");
