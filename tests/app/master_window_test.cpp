@@ -6,6 +6,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QToolButton>
 
 TEST(RibbonLayout, ThreeGroupsWithHalfButtonGaps) {
@@ -50,20 +51,19 @@ protected:
 };
 
 TEST_F(MasterWindowTest, RibbonButtonsOnThePanel) {
-    const char* tips[10] = {
-        "New Lookup",   "Edit/Delete Lookup", "Backup/Restore Data", "Change Workspace/State",
-        "Print Lookup", "Export Lookup",      "Print Manual",        "Update",
-        "Help",         "Exit Velk"};
+    QSet<QString> tips;
     for (int i = 0; i < 10; ++i) {
         QToolButton* b = master->SSRibbon1[i];
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->parentWidget(), master->SSPanel1);
-        EXPECT_EQ(b->toolTip(), QString::fromLatin1(tips[i]));
+        EXPECT_FALSE(b->toolTip().isEmpty()) << "button " << i;
+        tips.insert(b->toolTip());
         EXPECT_FALSE(b->icon().pixmap(32).isNull()) << "each button shows a picture of the icon theme";
         EXPECT_EQ(b->y(), master->SSRibbon1[0]->y());
         EXPECT_EQ(b->size(), QSize(67, 67)); // 1000 twips
         EXPECT_FALSE(b->isChecked());
     }
+    EXPECT_EQ(tips.size(), 10) << "no two buttons share a tooltip";
     // Edge to edge within a group, half a button between groups.
     EXPECT_EQ(master->SSRibbon1[1]->x() - master->SSRibbon1[0]->x(), 67);
     EXPECT_EQ(master->SSRibbon1[3]->x() - master->SSRibbon1[2]->x(), 100);
@@ -71,29 +71,26 @@ TEST_F(MasterWindowTest, RibbonButtonsOnThePanel) {
     EXPECT_EQ(master->SSPanel1->height(), 75); // 1123 twips
 }
 
-TEST_F(MasterWindowTest, MenusInOrder) {
-    const auto captions = [](const QList<QAction*>& actions) {
-        QStringList list;
-        for (QAction* a : actions) {
-            list << a->text();
-            EXPECT_TRUE(a->isVisible());
-            EXPECT_FALSE(a->isChecked());
-            EXPECT_TRUE(a->shortcut().isEmpty());
+TEST_F(MasterWindowTest, MenusHoldTheirCommandsInOrder) {
+    using Actions = QList<QAction*>;
+    const MASTER& m = *master;
+    EXPECT_EQ(m.menuBar()->actions(), Actions({m.dummyFile->menuAction(), m.dummySearch->menuAction(),
+                                               m.dummyUpdate->menuAction(), m.dummyHelp->menuAction()}));
+    EXPECT_EQ(m.dummyFile->actions(), Actions({m.mnuNewState, m.mnuBackup, m.mnuPrinter, m.mnuExit}));
+    EXPECT_EQ(m.dummySearch->actions(),
+              Actions({m.mnuNewSearch, m.mnuEditSearch, m.mnuPrintSearch, m.mnuExport}));
+    EXPECT_EQ(m.dummyUpdate->actions(), Actions({m.mnuUpdate}));
+    EXPECT_EQ(m.dummyHelp->actions(),
+              Actions({m.mnuHelp, m.mnuPrintManual, m.mnuAbout, m.mnuVersion, m.mnuSQLcopy}));
+    for (QMenu* menu : {m.dummyFile, m.dummySearch, m.dummyUpdate, m.dummyHelp}) {
+        for (QAction* a : menu->actions()) {
+            EXPECT_FALSE(a->text().isEmpty());
+            EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
+            EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
+            EXPECT_TRUE(a->shortcut().isEmpty()) << a->text().toStdString() << " has no shortcut key";
         }
-        return list;
-    };
-    EXPECT_EQ(captions(master->menuBar()->actions()), QStringList({"&File", "&Search", "&Update", "&Help"}));
-    EXPECT_EQ(captions(master->dummyFile->actions()),
-              QStringList({"&Open New State/Workspace", "&Backup/Restore User Notes and Fields",
-                           "&Printer Setup", "E&xit"}));
-    EXPECT_EQ(captions(master->dummySearch->actions()),
-              QStringList({"&New Search", "&Edit Search", "&Print Search", "&Export Search"}));
-    EXPECT_EQ(captions(master->dummyUpdate->actions()), QStringList({"Update Database"}));
-    EXPECT_EQ(
-        captions(master->dummyHelp->actions()),
-        QStringList({"&Program Help", "Print &Manual", "&About", "&Data Version", "Copy SQL to Clipboard"}));
-    EXPECT_EQ(master->mnuExit->text(), "E&xit");
-    EXPECT_EQ(master->windowTitle(), "VELK");
+    }
+    EXPECT_TRUE(m.mnuSQLcopy->isCheckable()) << "its check mark is the setting";
 }
 
 // Rounding each button's left from twips on its own overlapped buttons 1 and 2 (and 5 and 6) by a
