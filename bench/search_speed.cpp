@@ -66,6 +66,9 @@ std::vector<Search> searches() {
         {"name range", {lookup("NAME1", "M", "MZ")}},
         {"expiry range", {lookup("EXPIRE", "0101", "0331")}},
         {"expiry over the year end", {lookup("EXPIRE", "1101", "0228")}},
+        // Bounds whose order depends on how the field compares: the database tests both orders.
+        {"expiry April to December", {lookup("EXPIRE", "0401", "1231")}},
+        {"MOD range high to low", {lookup("MOD", "0.900", "0.800")}},
         {"one class", {lookup("CLASS", "8810", "8810")}},
         {"three classes",
          {lookup("CLASS", "8810", "8810"), lookup("CLASS", "5183", "5183"), lookup("CLASS", "9079", "9079")}},

@@ -1,6 +1,7 @@
 // Opening and creating databases, statements, transactions, functions, dates and text comparison.
 #include "dao_fixture.h"
 #include "platform/dao/query_recordset.h"
+#include "platform/dao/query_terms.h"
 #include "platform/dao/sqlite_util.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +272,60 @@ TEST_F(DaoTest, TextComparesAndSortsWithoutCase) {
         db->scalar("SELECT count(*) FROM PRIME WHERE FILE IN (SELECT FILE FROM PRIME WHERE NAME1 = 'ADAMS')")
             .toInt(),
         1);
+}
+
+// Bounds written in either order select the same rows, in the order the tested column compares:
+// a number column as numbers, NOCASE text folding A-Z only; through a query's text (print, export)
+// and through its conditions (the list).
+TEST_F(DaoTest, BetweenTakesItsBoundsInEitherOrderAsTheColumnCompares) {
+    makePrime();
+    const std::tuple<const char*, const char*, int, QVariant> rows[] = {
+        {"1", "\u00dcnsal", 999, 0.5}, {"2", "\u00e9mile", 2000, 0.9}, {"3", "\u00f6lmez", 2023, 1.0},
+        {"4", "apple", 2024, 1.2},     {"5", "Banana", 95, 1.5},       {"6", "Zeta", 2030, QVariant()}};
+    for (const auto& [file, name, issue, mod] : rows)
+        db->executeBound("INSERT INTO PRIME (FILE, SEQUENCE, NAME1, ISSUE1, MOD) VALUES (?, '01', ?, ?, ?)",
+                         {file, QString::fromUtf8(name), issue, mod});
+    const struct {
+        const char* column;
+        const char* low;
+        const char* high;
+        const char* files; // selected; NOT BETWEEN selects the others that are not Null
+    } cases[] = {
+        {"NAME1", "'\u00dc'", "'\u00f6'", "12"}, // Ü < é < ö by code point, no case folded
+        {"NAME1", "'a'", "'B'", "4"},
+        {"NAME1", "'apple'", "'zeta'", "456"},
+        {"ISSUE1", "'999'", "'2023'", "123"},
+        {"ISSUE1", "'95'", "'2024'", "12345"},
+        {"ISSUE1", "95", "2030", "123456"},
+        {"[MOD]", "0.9", "1.2", "234"},
+        {"[MOD]", "'0.9'", "'1.2'", "234"},
+        {"[MOD]", "-1", "0.5", "1"},
+    };
+    const auto files = [](dao::Recordset& rs) {
+        QString out;
+        for (; !rs.atEOF(); rs.MoveNext())
+            out += rs.text("FILE");
+        return out;
+    };
+    for (const auto& c : cases) {
+        QString others;
+        for (const auto& [file, name, issue, mod] : rows)
+            if (!QString::fromLatin1(c.files).contains(QLatin1String(file)) &&
+                (QLatin1String(c.column) != QLatin1String("[MOD]") || mod.isValid()))
+                others += QLatin1String(file);
+        for (const auto& [a, b] : {std::pair{c.low, c.high}, std::pair{c.high, c.low}})
+            for (const bool negated : {false, true}) {
+                const QString condition =
+                    QStringLiteral("%1 %2BETWEEN %3 AND %4")
+                        .arg(c.column, negated ? "NOT " : "", QString::fromUtf8(a), QString::fromUtf8(b));
+                SCOPED_TRACE(condition.toStdString());
+                const QString expected = negated ? others : QString::fromLatin1(c.files);
+                const QString sql = "SELECT * FROM PRIME WHERE " + condition + " ORDER BY FILE";
+                EXPECT_EQ(files(*db->OpenRecordset(sql, dao::RecordsetType::Snapshot)), expected);
+                dao::QueryTerms terms{sql, "PRIME", {condition}, {}, {"FILE"}};
+                EXPECT_EQ(files(*db->OpenRecordset(terms, dao::RecordsetType::Dynaset)), expected);
+            }
+    }
 }
 
 TEST_F(DaoTest, SchemaHelpersReportTablesIndexesAndTypes) {

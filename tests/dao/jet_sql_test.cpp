@@ -42,8 +42,9 @@ TEST(JetSql, DoubleQuotedTextBecomesSingleQuoted) {
     expectSame("X = 'it''s'");
 }
 
+// Bounds reversed however the database compares them are swapped (an index still serves the
+// range); bounds in order however it compares them stay.
 TEST(JetSql, BetweenBoundsInDescendingOrderAreSwapped) {
-    EXPECT_EQ(translateJetSql("[MOD] BETWEEN 1.5 AND 0.5"), "[MOD] BETWEEN 0.5 AND 1.5");
     EXPECT_EQ(translateJetSql("ZIP BETWEEN '19199' AND '19100' OR X"),
               "ZIP BETWEEN '19100' AND '19199' OR X");
     EXPECT_EQ(translateJetSql("ZIP NOT BETWEEN '19199' AND '19100'"), "ZIP NOT BETWEEN '19100' AND '19199'");
@@ -51,15 +52,37 @@ TEST(JetSql, BetweenBoundsInDescendingOrderAreSwapped) {
               "NJAR BETWEEN 9507 AND 9912 AND A = 1");
     EXPECT_EQ(translateJetSql("X BETWEEN 5 AND -3"), "X BETWEEN -3 AND 5");
     EXPECT_EQ(translateJetSql("NAME1 BETWEEN \"Z\" AND \"A\""), "NAME1 BETWEEN 'A' AND 'Z'");
-    EXPECT_EQ(translateJetSql("(X BETWEEN 'b' AND 'A')"),
-              "(X BETWEEN 'A' AND 'b')"); // text compares without case
-    expectSame("X BETWEEN 'a' AND 'B'");
+    EXPECT_EQ(translateJetSql("(X BETWEEN 'b' AND 'A')"), "(X BETWEEN 'A' AND 'b')");
+    expectSame("NAME1 BETWEEN '\u00dc' AND '\u00f6'"); // no case is folded beyond A-Z
     expectSame("(MONTH(EXPIRE)*100+DAY(EXPIRE)) BETWEEN 0101 AND 0331");
     expectSame("(MONTH(EXPIRE)*100+DAY(EXPIRE)) BETWEEN 1101 AND 1231");
     expectSame("X BETWEEN 5 AND 1 + 9"); // the upper bound is an expression
     expectSame("X BETWEEN Y AND 1");
-    expectSame("X BETWEEN '5' AND 3"); // mixed kinds: left alone
     expectSame("X BETWEEN 2 AND 2");
+    expectSame("X BETWEEN 'x' AND 'x'");
+}
+
+// Where the order depends on how the tested value compares (a number or a text column, case or
+// none), the value is tested against both orders and the database applies its own comparison.
+TEST(JetSql, BetweenBoundsWhoseOrderDependsOnTheColumnAreTestedBothWays) {
+    EXPECT_EQ(translateJetSql("ISSUE1 BETWEEN '999' AND '2023' AND A"),
+              "(ISSUE1 BETWEEN '999' AND '2023' OR ISSUE1 BETWEEN '2023' AND '999') AND A");
+    EXPECT_EQ(translateJetSql("X BETWEEN 'a' AND 'B'"), "(X BETWEEN 'a' AND 'B' OR X BETWEEN 'B' AND 'a')");
+    EXPECT_EQ(translateJetSql("X BETWEEN '5' AND 3"), "(X BETWEEN '5' AND 3 OR X BETWEEN 3 AND '5')");
+    EXPECT_EQ(translateJetSql("[MOD] BETWEEN 1.5 AND 0.5"),
+              "([MOD] BETWEEN 1.5 AND 0.5 OR [MOD] BETWEEN 0.5 AND 1.5)");
+    EXPECT_EQ(translateJetSql("WHERE P.[MOD] NOT BETWEEN 1.5 AND 0.5 OR B"),
+              "WHERE (P.[MOD] NOT BETWEEN 1.5 AND 0.5 AND P.[MOD] NOT BETWEEN 0.5 AND 1.5) OR B");
+    EXPECT_EQ(translateJetSql("(MONTH(EXPIRE)*100+DAY(EXPIRE)) BETWEEN 0401 AND 1231"),
+              "((MONTH(EXPIRE)*100+DAY(EXPIRE)) BETWEEN 0401 AND 1231 OR (MONTH(EXPIRE)*100+DAY(EXPIRE)) "
+              "BETWEEN 1231 AND 0401)");
+    EXPECT_EQ(translateJetSql("SELECT A, YEAR(D) BETWEEN '99' AND '100' FROM T"),
+              "SELECT A, (YEAR(D) BETWEEN '99' AND '100' OR YEAR(D) BETWEEN '100' AND '99') FROM T");
+    // A tested value whose extent is not told here keeps its bounds as written.
+    expectSame("X + 1 BETWEEN '999' AND '2023'");
+    expectSame("A = X BETWEEN '999' AND '2023'");
+    expectSame("Y BETWEEN 1 AND X BETWEEN '999' AND '2023'");
+    expectSame("X BETWEEN '999' AND '2023' COLLATE NOCASE");
 }
 
 TEST(JetSql, LeavesEverythingElseAlone) {

@@ -1,5 +1,9 @@
 #include "platform/dao/jet_sql.h"
 
+#include <QRegularExpression>
+
+#include <optional>
+
 namespace dao {
 
 namespace {
@@ -54,8 +58,7 @@ qsizetype numberEnd(const QString& s, qsizetype i) {
 struct Literal {
     int first = -1, last = -1; // token range, inclusive
     bool isNumber = false;
-    double number = 0;
-    QString text;
+    QString text; // the text's body, or the number as written (its sign included)
 };
 
 int nextSolid(const QVector<SqlToken>& t, int i) {
@@ -65,10 +68,17 @@ int nextSolid(const QVector<SqlToken>& t, int i) {
     return i;
 }
 
+int previousSolid(const QVector<SqlToken>& t, int i) {
+    --i;
+    while (i >= 0 && t[i].kind == SqlToken::Space)
+        --i;
+    return i;
+}
+
 bool readLiteral(const QVector<SqlToken>& t, int i, Literal& lit) {
     if (i >= t.size()) return false;
     if (t[i].kind == SqlToken::SingleText) {
-        lit = {i, i, false, 0, unquoteLiteral(t[i].text)};
+        lit = {i, i, false, unquoteLiteral(t[i].text)};
         return true;
     }
     int j = i;
@@ -78,10 +88,7 @@ bool readLiteral(const QVector<SqlToken>& t, int i, Literal& lit) {
         ++j;
     }
     if (j < t.size() && t[j].kind == SqlToken::Number) {
-        bool ok = false;
-        const double v = (sign + t[j].text).toDouble(&ok);
-        if (!ok) return false;
-        lit = {i, j, true, v, QString()};
+        lit = {i, j, true, sign + t[j].text};
         return true;
     }
     return false;
@@ -91,11 +98,127 @@ bool readLiteral(const QVector<SqlToken>& t, int i, Literal& lit) {
 bool endsOperand(const QVector<SqlToken>& t, int i) {
     if (i >= t.size()) return true;
     const SqlToken& k = t[i];
-    if (k.kind == SqlToken::Word) return true;
+    if (k.kind == SqlToken::Word) return !k.isWord("COLLATE");
     return k.isSymbol(")") || k.isSymbol(",") || k.isSymbol(";");
 }
 
-void swapBetweenBounds(QVector<SqlToken>& t, int betweenAt) {
+QString textOf(const QVector<SqlToken>& t, int first, int last) {
+    QString s;
+    for (int k = first; k <= last; ++k)
+        s += t[k].text;
+    return s;
+}
+
+// The comparisons SQLite may make between two bounds, by the affinity and collation of the value
+// tested against them: texts under BINARY (code points) or NOCASE (which folds A-Z only), texts that
+// read as numbers as numbers (before every other text), numbers as numbers or, against a text
+// column, as their decimal text.
+int compareBytes(QByteArray a, QByteArray b, bool foldAsciiCase) {
+    if (foldAsciiCase) {
+        for (QByteArray* s : {&a, &b})
+            for (char& c : *s)
+                if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return a.compare(b);
+}
+
+// The value a text may take as a number; read generously, since a comparison that might be made
+// must hold too.
+std::optional<double> numberIn(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    if (!number.match(text).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+// The decimal text SQLite gives a whole-number literal; nothing for a real one (or a long one),
+// whose text is not told here.
+std::optional<QString> wholeNumberText(const QString& literal) {
+    static const QRegularExpression whole(QStringLiteral("^([+-]?)0*(\\d{1,18})$"));
+    const QRegularExpressionMatch m = whole.match(literal);
+    if (!m.hasMatch()) return std::nullopt;
+    const QString digits = m.captured(2);
+    return m.captured(1) == QLatin1String("-") && digits != QLatin1String("0") ? u'-' + digits : digits;
+}
+
+// Whether a comes before b, or equals it, in every one of those comparisons.
+bool certainlyInOrder(const Literal& a, const Literal& b) {
+    if (a.isNumber != b.isNumber) return false;
+    if (a.text == b.text) return true;
+    if (a.isNumber) {
+        const std::optional<QString> ta = wholeNumberText(a.text), tb = wholeNumberText(b.text);
+        // Doubles round monotonically: one strictly below the other is below it in any precision.
+        return ta && tb && a.text.toDouble() < b.text.toDouble() &&
+               compareBytes(ta->toUtf8(), tb->toUtf8(), false) <= 0;
+    }
+    const QByteArray ua = a.text.toUtf8(), ub = b.text.toUtf8();
+    if (compareBytes(ua, ub, false) > 0 || compareBytes(ua, ub, true) > 0) return false;
+    const std::optional<double> na = numberIn(a.text), nb = numberIn(b.text);
+    if (na && nb) return *na < *nb;
+    return !nb; // a number comes before every text
+}
+
+// Words after which an expression begins.
+bool beginsExpression(const SqlToken& k) {
+    for (const char* w : {"AND", "OR", "NOT", "WHERE", "ON", "HAVING", "WHEN", "THEN", "ELSE", "SELECT"})
+        if (k.isWord(w)) return true;
+    return false;
+}
+
+// The first token of the value BETWEEN at betweenAt tests: a name (qualified or not), a function's
+// call or an expression in parentheses, standing where an expression begins; -1 for any other, whose
+// extent is not told here.
+int testedValueAt(const QVector<SqlToken>& t, int betweenAt) {
+    int i = previousSolid(t, betweenAt);
+    if (i >= 0 && t[i].isWord("NOT")) i = previousSolid(t, i);
+    if (i < 0) return -1;
+    int start = i;
+    if (t[i].isSymbol(")")) {
+        int depth = 0;
+        for (; start >= 0; --start) {
+            if (t[start].isSymbol(")")) ++depth;
+            if (t[start].isSymbol("(") && --depth == 0) break;
+        }
+        if (start < 0) return -1;
+        const int name = previousSolid(t, start);
+        if (name >= 0 && t[name].kind == SqlToken::Word && !beginsExpression(t[name])) start = name;
+    } else if (t[i].kind == SqlToken::Word || t[i].kind == SqlToken::Bracketed) {
+        for (int dot = previousSolid(t, start); dot >= 0 && t[dot].isSymbol(".");
+             dot = previousSolid(t, start)) {
+            const int qualifier = previousSolid(t, dot);
+            if (qualifier < 0 ||
+                (t[qualifier].kind != SqlToken::Word && t[qualifier].kind != SqlToken::Bracketed))
+                return -1;
+            start = qualifier;
+        }
+    } else {
+        return -1;
+    }
+    const int before = previousSolid(t, start);
+    if (before < 0 || t[before].isSymbol("(") || t[before].isSymbol(",")) return start;
+    if (!beginsExpression(t[before])) return -1;
+    // An AND that ends another BETWEEN's range would take this value as that range's bound.
+    if (t[before].isWord("AND")) {
+        int depth = 0;
+        for (int k = previousSolid(t, before); k >= 0; k = previousSolid(t, k)) {
+            if (t[k].isSymbol(")")) ++depth;
+            if (t[k].isSymbol("(") && --depth < 0) break;
+            if (depth > 0) continue;
+            if (t[k].isWord("BETWEEN")) return -1;
+            if (beginsExpression(t[k])) break;
+        }
+    }
+    return start;
+}
+
+// The original engine accepted a BETWEEN's bounds in either order. Bounds that lie in order however
+// the database compares them stay as written and bounds that lie reversed however it compares them
+// are swapped, so an index still serves the range; where the order depends on how the tested value
+// compares (a number column or a text one, case or no case), both orders are tested and the
+// database applies the value's own comparison.
+void orderBetweenBounds(QVector<SqlToken>& t, int betweenAt) {
     Literal a, b;
     const int i = nextSolid(t, betweenAt);
     if (!readLiteral(t, i, a)) return;
@@ -103,21 +226,31 @@ void swapBetweenBounds(QVector<SqlToken>& t, int betweenAt) {
     if (andAt >= t.size() || !t[andAt].isWord("AND")) return;
     const int j = nextSolid(t, andAt);
     if (!readLiteral(t, j, b) || !endsOperand(t, nextSolid(t, b.last))) return;
-    if (a.isNumber != b.isNumber) return;
-    const bool descending =
-        a.isNumber ? a.number > b.number : QString::compare(a.text, b.text, Qt::CaseInsensitive) > 0;
-    if (!descending) return;
-    QString textA, textB;
-    for (int k = a.first; k <= a.last; ++k)
-        textA += t[k].text;
-    for (int k = b.first; k <= b.last; ++k)
-        textB += t[k].text;
-    for (int k = a.first; k <= a.last; ++k)
-        t[k].text.clear();
-    for (int k = b.first; k <= b.last; ++k)
-        t[k].text.clear();
-    t[a.first].text = textB;
-    t[b.first].text = textA;
+    if (certainlyInOrder(a, b)) return;
+    const QString textA = textOf(t, a.first, a.last), textB = textOf(t, b.first, b.last);
+    auto clear = [&](int first, int last) {
+        for (int k = first; k <= last; ++k)
+            t[k] = {SqlToken::Space, QString()};
+    };
+    if (certainlyInOrder(b, a)) {
+        for (const Literal* l : {&a, &b})
+            for (int k = l->first; k <= l->last; ++k)
+                t[k].text.clear();
+        t[a.first].text = textB;
+        t[b.first].text = textA;
+        return;
+    }
+    const int start = testedValueAt(t, betweenAt);
+    if (start < 0) return;
+    const int valueEnd = previousSolid(t, betweenAt);
+    const bool negated = t[valueEnd].isWord("NOT");
+    const QString value = textOf(t, start, negated ? previousSolid(t, valueEnd) : valueEnd);
+    const QString test = negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ");
+    const QString join = negated ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+    clear(start, b.last);
+    t[start] = {SqlToken::Symbol, QString()};
+    t[start].text = u'(' + value + test + textA + QStringLiteral(" AND ") + textB + join + value + test +
+                    textB + QStringLiteral(" AND ") + textA + u')';
 }
 
 } // namespace
@@ -231,7 +364,7 @@ QString translateJetSql(const QString& jetSql) {
                 t[i].text = QStringLiteral("<>");
             }
         } else if (t[i].isWord("BETWEEN")) {
-            swapBetweenBounds(t, i);
+            orderBetweenBounds(t, i);
         }
     }
 

@@ -34,7 +34,10 @@ QVector<SqlToken> tokenizeSql(const QString& sql);
 //   "DELETE * FROM" and "DELETE t.* FROM"  -> "DELETE FROM"
 //   "NOT ="                                -> "<>"
 //   "text" (double-quoted literal)         -> 'text' (inner apostrophes doubled)
-//   "BETWEEN a AND b" with literal bounds a > b -> "BETWEEN b AND a" (Jet accepted either order)
+//   "x BETWEEN a AND b" with literal bounds, which Jet accepted in either order: as written when a
+//   comes first however the database may compare x with them, "x BETWEEN b AND a" when b does,
+//   else "(x BETWEEN a AND b OR x BETWEEN b AND a)" (NOT BETWEEN likewise, joined by AND), so
+//   that x's own affinity and collation decide
 // and leaves everything else alone.
 QString translateJetSql(const QString& jetSql);
 
