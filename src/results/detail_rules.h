@@ -30,11 +30,11 @@ struct Stamping {
     QString stamp;
     QString before;
 };
-// The note without the stamps after which nothing was typed: from the newest stamp back, while the
-// note is still that stamp on top of what it was put on (blanks and line breaks aside), it goes
-// back to what it was. A stamp after which the user typed anything, on its line or below it,
-// stays: it dates what was typed.
-QString withoutUntypedStamps(QString note, const QVector<Stamping>& stampings);
+// The note without the stamps after which nothing was typed, wherever they stand: what was typed
+// after a stamp runs to the next stamp, and after the oldest it is the note as it was, unchanged
+// (blanks and line breaks aside) when nothing was typed. A stamp after which the user typed
+// anything, on its line, below it or into the note it was put on, stays: it dates what was typed.
+QString withoutUntypedStamps(const QString& note, const QVector<Stamping>& stampings);
 // Today's date in the system's short date format.
 QString todayShortDate();
 

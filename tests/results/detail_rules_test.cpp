@@ -42,6 +42,13 @@ TEST(DetailRules, StampsWithNothingTypedAfterThemAreTakenOut) {
         {"3/5/25 - \ncalled\nold", {once}, "3/5/25 - \ncalled\nold"},                 // typed below it: dated
         {"3/5/25 - \nold, and more", {once}, "3/5/25 - \nold, and more"},             // typed anywhere
         {"3/5/25 - \nold", {}, "3/5/25 - \nold"}, // a stored stamp is the user's
+        // Passed through four times, then typed at the newest: the four go wherever they stand.
+        {"3/5/25 - called\n3/5/25 - \n3/5/25 - \n3/5/25 - \n3/5/25 - \nold",
+         QVector<Stamping>(5, once),
+         "3/5/25 - called\nold"},
+        {"3/5/25 - \n3/5/25 - called\n\n3/5/25 -  \nold", {once, once, once}, "3/5/25 - called\n\nold"},
+        // An untyped stamp of an earlier visit, kept in the note, is the user's.
+        {"3/5/25 - \n3/5/25 - \nold", {{"3/5/25 - ", "3/5/25 - \nold"}}, "3/5/25 - \nold"},
     };
     for (const auto& [note, stampings, kept] : cases)
         EXPECT_EQ(withoutUntypedStamps(note, stampings), kept) << note.toStdString();
