@@ -312,6 +312,8 @@ VKLIST* MASTER::listForm() const {
 
 void MASTER::claimDatabase(const QString& databasePath) {
     if (databaseUse_.held() && databaseUse_.databasePath() == databasePath) return;
+    claimLost_.clear();
+    databaseProblemSaid_ = false;
     QString error;
     // A lock file that cannot be had (a folder without write access) leaves the database unclaimed.
     if (databaseUse_.take(databasePath, locks::DatabaseUse::Mode::Working, &error) ==
@@ -322,19 +324,25 @@ void MASTER::claimDatabase(const QString& databasePath) {
                            "the update has finished"));
 }
 
-void MASTER::keepDatabaseClaim() {
-    if (!databaseUse_.held() || databaseUse_.stillAtPath()) return;
+QString MASTER::databaseClaimProblem() {
+    if (!claimLost_.isEmpty() || !databaseUse_.held() || databaseUse_.stillAtPath()) return claimLost_;
     const QString database = databaseUse_.databasePath();
-    // Not held after a failure: said once, and taken again when the data set is next chosen.
-    if (databaseUse_.take(database, locks::DatabaseUse::Mode::Working) != locks::DatabaseUse::Result::Busy)
-        return;
-    ui::MsgBox(locks::lockFileFor(database) +
-                   QStringLiteral(" was removed while this copy of VELK was using ") +
-                   QFileInfo(database).fileName() +
-                   QStringLiteral(", and an update in another copy of VELK is now replacing that database.  "
-                                  "Notes and fields saved here from now on may be lost: choose the state "
-                                  "again (File, Open New State/Workspace) once the update has finished."),
-               ui::vbExclamation);
+    // Taken again in the lock file now at its path; not held after a failure, and taken again when
+    // the data set is next chosen.
+    if (databaseUse_.take(database, locks::DatabaseUse::Mode::Working) == locks::DatabaseUse::Result::Busy)
+        claimLost_ = locks::lockFileFor(database) + QStringLiteral(" was removed while this copy of VELK was using ") +
+                     QFileInfo(database).fileName() +
+                     QStringLiteral(", and an update in another copy of VELK is now replacing that database, so "
+                                    "nothing more is written into it here.  Choose the state again (File, Open "
+                                    "New State/Workspace) once the update has finished.");
+    return claimLost_;
+}
+
+void MASTER::keepDatabaseClaim() {
+    const QString problem = list_ ? list_->databaseProblem() : databaseClaimProblem();
+    if (problem.isEmpty() || databaseProblemSaid_) return;
+    databaseProblemSaid_ = true;
+    ui::MsgBox(problem, ui::vbExclamation);
 }
 
 VKLIST& MASTER::loadListForm() {

@@ -150,8 +150,10 @@ public:
     // is replacing it right now.
     void claimDatabase(const QString& databasePath);
     // Takes the claim again in the lock file now at its path when the one it was taken in has been
-    // removed or replaced: a claim there keeps no update out. Run every second.
+    // removed or replaced (a claim there keeps no update out), and says once when the list's
+    // database cannot be written any more: an update replaces or has replaced it. Run every second.
     void keepDatabaseClaim();
+    QString databaseClaimProblem() override;
 
     // Unloads every form and ends the program with code (leaves the event loop when it runs).
     void endProgram(int code = 0);
@@ -184,6 +186,8 @@ private:
     };
     std::optional<ReleasedList> releasedList_;
     locks::DatabaseUse databaseUse_;
+    QString claimLost_; // why the claim was lost to an update, until the data set is chosen again
+    bool databaseProblemSaid_ = false;
     bool ended_ = false;
     int exitCode_ = 0;
 };

@@ -1,5 +1,5 @@
 // What the list form asks of the window that holds it: the state of the main window's commands,
-// its data version label and the "Copy SQL to Clipboard" mark. The application's main window
+// its data version label, the "Copy SQL to Clipboard" mark and this copy's claim on the database. The application's main window
 // implements it; a list form without one (tests, tools) touches nothing outside itself.
 #pragma once
 
@@ -19,6 +19,9 @@ public:
     virtual void enableSearchCommands() = 0;
     virtual void setDataVersion(const QString& text) = 0;
     virtual bool copySqlMarked() const = 0;
+    // Why the state database may not be written: an update in another copy of the program is
+    // replacing it although this copy uses it. "" when nothing stands in the way.
+    virtual QString databaseClaimProblem() = 0;
 };
 
 } // namespace results

@@ -17,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -460,10 +461,21 @@ bool VKLIST::GETNOTES(const QString& KEYFILE, const QString& KEYSEQ, QPlainTextE
     return false;
 }
 
+QString VKLIST::databaseProblem() const {
+    if (VELKDB && VELKDB->movedFromPath())
+        return QFileInfo(VELKDB->name()).fileName() +
+               QStringLiteral(" was replaced while this copy of VELK had it open (an update in another copy of "
+                              "VELK does that), so nothing more is written into the file open here.  Choose "
+                              "the state again (File, Open New State/Workspace) to work on the new one.");
+    return commands_ ? commands_->databaseClaimProblem() : QString();
+}
+
 void VKLIST::SETNOTES(QPlainTextEdit* NOTE) {
     if (!notes_)
         throw dao::DaoError(QString(), QStringLiteral("save the note in"),
                             QStringLiteral("the list is closed"));
+    if (const QString problem = databaseProblem(); !problem.isEmpty())
+        throw dao::DaoError(VELKDB->name(), QStringLiteral("save the note in"), problem);
     // Notes are stored with CR LF line ends, as printing, export and backups of them expect.
     QString text = NOTE->toPlainText();
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
@@ -492,6 +504,10 @@ void VKLIST::MarkIt_Click() {
     // The record the user sees, by its key as shown.
     const QVariant file = fieldOf(rs, QStringLiteral("FILE")),
                    sequence = fieldOf(rs, QStringLiteral("SEQUENCE"));
+    if (const QString problem = databaseProblem(); !problem.isEmpty()) {
+        ui::MsgBox(problem, ui::vbOKOnly | ui::vbExclamation);
+        return;
+    }
     std::optional<QString> written;
     try {
         if (file.isValid()) written = results::toggleExclusion(*VELKDB, file.toString(), sequence.toString());

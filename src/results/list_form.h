@@ -107,6 +107,9 @@ public:
     // Releases a note opened by GETNOTES without writing it (the detail form closed otherwise).
     void releaseNote();
     results::NotesStore* notesStore() const { return notes_.get(); }
+    // Why nothing may be written into the state database now: the file at its path is no longer
+    // the one open here, or an update in another copy is replacing it. "" when it may be written.
+    QString databaseProblem() const;
 
     // Toggles the exclusion mark of the search result's current record, written by its key (FILE,
     // SEQUENCE); when no stored record has that key any more, says so and writes nothing.

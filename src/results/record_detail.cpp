@@ -441,6 +441,8 @@ void VKLISTI::User3_GotFocus() {
 
 QString VKLISTI::writeFields(const QList<QPair<QString, QVariant>>& values) {
     if (!recordFound_) return QString();
+    if (const QString problem = list_.databaseProblem(); !problem.isEmpty())
+        return QStringLiteral("Your entry could not be saved.  ") + problem;
     dao::Recordset& prime = *list_.PRIMETB;
     try {
         // Seek again: the row is written by key, wherever the shared recordset was left.

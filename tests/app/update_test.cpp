@@ -8,8 +8,11 @@
 #include "platform/locks/database_use.h"
 #include "platform/ui/folder_list.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <cstdio>
 
 using testsupport::ModalScript;
 using testsupport::ScriptedMsgBoxes;
@@ -105,6 +108,48 @@ TEST_F(Update, TheListsDatabaseIsClaimedWhileOpenAndNotOpenedWhileAnUpdateReplac
     });
     master->mnuNewState->trigger();
     EXPECT_NE(list(), nullptr);
+}
+
+TEST_F(Update, ADatabaseAnotherCopyReplacesUnderTheListIsToldOnceAndNothingIsWrittenThere) {
+    const struct {
+        const char* what;
+        bool replaced; // the other copy's update has put the new file in place and ended
+        const char* told;
+    } cases[] = {{"the update is replacing it", false, "is now replacing that database"},
+                 {"the update replaced it within a second", true, "was replaced while this copy of VELK had it open"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(programFile("VELKPA.MDB"), delivery);
+        MASTER* master = start();
+        QPlainTextEdit box;
+        ASSERT_TRUE(list()->GETNOTES("F1", "01", &box));
+        // The lock file goes (by hand, or a cleaner), so the other copy's update finds the database free.
+        QFile::remove(programFile("VELKPA.LDB"));
+        locks::DatabaseUse otherCopy;
+        ASSERT_EQ(otherCopy.take(programFile("VELKPA.MDB"), locks::DatabaseUse::Mode::Replacing),
+                  locks::DatabaseUse::Result::Taken);
+        if (c.replaced) {
+            writeFile(programFile("NEW.MDB"), delivery);
+            ASSERT_EQ(std::rename(programFile("NEW.MDB").toLocal8Bit().constData(),
+                                  programFile("VELKPA.MDB").toLocal8Bit().constData()),
+                      0);
+            otherCopy.release();
+        }
+        ScriptedMsgBoxes boxes;
+        boxes.expectContaining(c.told, ui::vbOK);
+        master->keepDatabaseClaim();
+        master->keepDatabaseClaim(); // said once
+        box.setPlainText("Typed while it was replaced");
+        try {
+            list()->SETNOTES(&box);
+            ADD_FAILURE() << "the note was saved";
+        } catch (const dao::DaoError& e) {
+            EXPECT_TRUE(e.message().contains(c.told)) << e.message().toStdString();
+        }
+        otherCopy.release();
+        EXPECT_EQ(note(), " ");
+        master->endProgram(0);
+    }
 }
 
 TEST_F(Update, CancelLeavesTheListAsItWas) {

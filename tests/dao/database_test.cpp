@@ -4,6 +4,8 @@
 #include "platform/dao/query_terms.h"
 #include "platform/dao/sqlite_util.h"
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -86,6 +88,20 @@ TEST_F(OpenTest, ReadOnlyOpenRefusesWrites) {
     expectError([&] { db->execute("INSERT INTO T VALUES ('x')"); }, {"read-only"});
     auto rs = db->OpenTable("T");
     EXPECT_THROW(rs->AddNew(), DaoError);
+}
+
+TEST_F(OpenTest, AFileReplacedUnderTheConnectionIsToldAndNotWritten) {
+    const QString file = path("M.MDB");
+    Database::create(file)->execute("CREATE TABLE T (A TEXT)");
+    auto db = Database::open(file);
+    db->execute("INSERT INTO T VALUES ('before')");
+    EXPECT_FALSE(db->movedFromPath());
+    // Another copy's update puts a new file in its place.
+    Database::create(path("NEW.MDB"))->execute("CREATE TABLE T (A TEXT)");
+    ASSERT_EQ(std::rename(path("NEW.MDB").toLocal8Bit().constData(), file.toLocal8Bit().constData()), 0);
+    EXPECT_TRUE(db->movedFromPath());
+    expectError([&] { db->execute("INSERT INTO T VALUES ('lost')"); }, {"replaced or removed since VELK opened it"});
+    EXPECT_EQ(Database::open(file)->scalar("SELECT COUNT(*) FROM T").toInt(), 0);
 }
 
 TEST_F(OpenTest, ExclusiveOpenKeepsOthersOut) {

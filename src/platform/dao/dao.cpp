@@ -631,6 +631,11 @@ void Database::createIndex(const QString& table, const QString& indexName, const
     noteChange();
 }
 
+bool Database::movedFromPath() const {
+    int moved = 0;
+    return db_ && sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
 bool Database::tableExists(const QString& table) const {
     return tableNames().contains(bareName(table), Qt::CaseInsensitive);
 }

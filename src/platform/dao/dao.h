@@ -126,6 +126,9 @@ public:
     QString columnType(const QString& table, const QString& column) const;
 
     bool readOnly() const { return readOnly_; }
+    // True when the file at the path is no longer the one the connection has open: removed,
+    // renamed, or replaced by another file of the name. The engine then writes nothing into it.
+    bool movedFromPath() const;
 
     // For a file that is thrown away after use (the report working copy): commits neither keep a
     // journal on disk nor wait for the disk. A crash may leave the file damaged; it is made anew.

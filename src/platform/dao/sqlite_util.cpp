@@ -271,6 +271,9 @@ QString reasonFor(sqlite3* db, int rc) {
     case SQLITE_NOTADB:
         return QStringLiteral("the file is not a VELK database");
     case SQLITE_READONLY:
+        if (rc == SQLITE_READONLY_DBMOVED)
+            return QStringLiteral(
+                "the file was replaced or removed since VELK opened it, so nothing was written into it");
         return QStringLiteral("the database is open read-only (%1)").arg(detail);
     case SQLITE_CONSTRAINT:
         if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
