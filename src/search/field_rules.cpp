@@ -196,6 +196,11 @@ AcceptResult acceptEntry(int pos, const QString& state, const QString& from, con
         r.check = EntryCheck{QString::fromLatin1(msg::kNoFieldSelected), FocusBox::None};
         return r;
     }
+    if (lookups.size() >= kMaxLookups) {
+        r.check = EntryCheck{QStringLiteral("A search can hold no more than %1 lookups.").arg(kMaxLookups),
+                             FocusBox::None};
+        return r;
+    }
     // A lookup the data set cannot run (NJ A/R elsewhere than NJ; merit outside PM and DM, which
     // would search for a MOD of 0) is refused here rather than saved.
     if (const QString m = dataSetMessage(pos, state); !m.isEmpty()) {

@@ -5,6 +5,8 @@
 #include "platform/files/quoted_line.h"
 #include "platform/files/win1252.h"
 
+#include <algorithm>
+
 namespace search {
 
 namespace {
@@ -20,6 +22,10 @@ bool toExclude(const QVariant& v, bool* ok) {
     const double d = text.toDouble(&numeric);
     *ok = numeric;
     return numeric && d != 0.0;
+}
+
+bool isControl(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
 }
 
 bool setError(QString* error, const QString& text) {
@@ -62,6 +68,7 @@ QString storableTextProblem(const QString& text) {
     for (QChar c : text) {
         if (c == u'"') return QStringLiteral("Double quotes cannot be used in a search.");
         if (c == u'\r' || c == u'\n') return QStringLiteral("Line breaks cannot be used in a search.");
+        if (isControl(c)) return QStringLiteral("Control characters cannot be used in a search.");
     }
     if (!files::isWin1252Encodable(text)) {
         for (qsizetype i = 0; i < text.size();) {
@@ -104,8 +111,19 @@ bool writeSearchFile(const QString& path, const QString& title, const SqlParamet
         if (!problem.isEmpty())
             return setError(error, QStringLiteral("The search was not saved to %1. %2").arg(path, problem));
     }
+    if (lookups.size() > kMaxLookups)
+        return setError(error,
+                        QStringLiteral("The search was not saved to %1. It holds more than %2 lookups.")
+                            .arg(path)
+                            .arg(kMaxLookups));
+    const QByteArray contents = formatSearchFile(title, lookups);
+    if (contents.size() > kMaxSearchFileBytes)
+        return setError(error,
+                        QStringLiteral("The search was not saved to %1. It would be larger than %2 KB.")
+                            .arg(path)
+                            .arg(kMaxSearchFileBytes / 1024));
     QString why;
-    if (!files::atomicWrite(path, formatSearchFile(title, lookups), &why)) return setError(error, why);
+    if (!files::atomicWrite(path, contents, &why)) return setError(error, why);
     return true;
 }
 
@@ -120,6 +138,13 @@ bool parseSearchFile(const QByteArray& contents, SqlParameters* lookups, QString
         const bool exclude = f.size() == 6 ? toExclude(f.at(5), &excludeOk) : false;
         if (!ok || f.size() != 6 || !excludeOk)
             return setError(error, QStringLiteral("Line %1 is not a lookup of six fields.").arg(i + 1));
+        for (int k = 0; k < 5; ++k) {
+            const QString text = f.at(k).toString();
+            if (std::any_of(text.cbegin(), text.cend(), isControl))
+                return setError(error, QStringLiteral("Line %1 holds a control character.").arg(i + 1));
+        }
+        if (result.size() == kMaxLookups)
+            return setError(error, QStringLiteral("It holds more than %1 lookups.").arg(kMaxLookups));
         SQLPARAMETER p;
         p.SQLDESC = f.at(0).toString();
         p.SQLFIELD = f.at(1).toString();

@@ -19,6 +19,10 @@ inline const char* const kUntitledTitle = "UNTITLED";
 // A saved search is a few short lines per lookup; a file larger than this is none the editor
 // wrote, and is refused before it is read.
 inline constexpr qint64 kMaxSearchFileBytes = 64 * 1024;
+// The database reads a search as one expression and refuses one nested deeper than 1,000 terms;
+// lookups of one field are joined into a chain of that many. A search holds at most this many,
+// with room to spare.
+inline constexpr int kMaxLookups = 200;
 
 // "SEARCH" & n & ".VKD".
 QString searchFileName(int n);
@@ -26,8 +30,9 @@ QString searchFileName(int n);
 QString twinName(const QString& fileName);
 
 // Why text cannot be stored in a field of the file ("" when it can): the format has no escape for a
-// double quote, and it holds only Windows-1252 text on one line. The lookup editor refuses such
-// text as it is typed, and the file is never written with it.
+// double quote, it holds only Windows-1252 text on one line, and a control character (a NUL) would
+// end the search's SQL short. The lookup editor refuses such text as it is typed, and the file is
+// never written with it.
 QString storableTextProblem(const QString& text);
 // text without the characters storableTextProblem objects to.
 QString withoutUnstorable(const QString& text);
@@ -36,14 +41,15 @@ QString withoutUnstorable(const QString& text);
 QByteArray formatSearchFile(const QString& title, const SqlParameters& lookups);
 
 // Writes path atomically (a temporary file renamed into place), so an edited search is never lost
-// half way: the old file stays whole until the new one is complete. Refuses text that could not be
-// read back (storableTextProblem). Returns false and sets error (naming the file) on failure.
+// half way: the old file stays whole until the new one is complete. Refuses what could not be read
+// back (storableTextProblem, more than kMaxLookups lookups or kMaxSearchFileBytes). Returns false
+// and sets error (naming the file) on failure.
 bool writeSearchFile(const QString& path, const QString& title, const SqlParameters& lookups,
                      QString* error = nullptr);
 
 // Parses a file's bytes (CR LF or LF line ends). An empty file is an empty list. A line that is not
-// five quoted texts and a Boolean makes the whole file unreadable: returns false and sets error
-// (naming the line number).
+// five quoted texts and a Boolean, or holds a control character, and more than kMaxLookups lookups
+// make the whole file unreadable: returns false and sets error (naming the line number).
 bool parseSearchFile(const QByteArray& contents, SqlParameters* lookups, QString* error = nullptr);
 
 // Reads path into lookups (emptied first). Returns false and sets error (naming the file) when it

@@ -162,6 +162,13 @@ TEST(FieldRules, AcceptFocusAfterRefusal) {
     EXPECT_EQ(acceptEntry(kMod, "PA", "1", "", false, {}).check.focus, FocusBox::Thru);
 }
 
+TEST(FieldRules, ASearchHoldsAsManyLookupsAsItsFileIsReadWith) {
+    const SqlParameters full(kMaxLookups - 1, oneLookup("Zip Code", "ZIP").first());
+    EXPECT_TRUE(acceptEntry(kZip, "PA", "19000", "", false, full).check.ok());
+    EXPECT_EQ(acceptEntry(kZip, "PA", "19000", "", false, full + full.mid(0, 1)).check.message,
+              "A search can hold no more than 200 lookups.");
+}
+
 TEST(FieldRules, OnceOnlyComparesCodes) {
     const QString once = "This field cannot be used more than once in a search.";
     // A second county is fine, a second name is not.

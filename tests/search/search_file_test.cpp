@@ -74,6 +74,19 @@ TEST(SearchFile, ReadingToleranceAndMalformedFiles) {
     EXPECT_TRUE(error.contains("Line 2")) << error.toStdString();
     EXPECT_FALSE(parseSearchFile("\"T\",\"County\",\"001\",\"005\",\"COUNTY\",maybe\r\n", &got, &error));
     EXPECT_FALSE(parseSearchFile("\"T,\"County\r\n", &got, &error));
+    // A control character would end the search's SQL short, and more lookups than the database
+    // joins in one expression would fail there: both are refused here.
+    QByteArray nul = line("T", "Zip Code", "19000", "19099", "ZIP");
+    nul.replace("19099", QByteArray("190\0" "9", 5));
+    EXPECT_FALSE(parseSearchFile(line("T", "Area Code", "215", "215", "AREA") + nul, &got, &error));
+    EXPECT_EQ(error, "Line 2 holds a control character.");
+    QByteArray many;
+    for (int n = 0; n < kMaxLookups; ++n)
+        many += line("T", "Zip Code", "19000", "19099", "ZIP");
+    ASSERT_TRUE(parseSearchFile(many, &got));
+    EXPECT_EQ(got.size(), kMaxLookups);
+    EXPECT_FALSE(parseSearchFile(many + line("T", "Area Code", "215", "215", "AREA"), &got, &error));
+    EXPECT_EQ(error, "It holds more than 200 lookups.");
     QTemporaryDir dir;
     EXPECT_FALSE(readSearchFile(dir.filePath("SEARCH9.VKD"), &got, &error));
     EXPECT_TRUE(error.contains("SEARCH9.VKD")) << error.toStdString();
@@ -104,6 +117,10 @@ TEST(SearchFile, TextThatCannotReadBackIsRefusedAndTheOldFileKept) {
     foreign.SQLFROM = QString::fromUtf8("\u4e2d");
     EXPECT_FALSE(writeSearchFile(path, "T", {foreign}, &error));
     EXPECT_FALSE(writeSearchFile(path, "T", {inc("COUNTY", "1\r\n", "2", "County")}, &error));
+    EXPECT_FALSE(writeSearchFile(path, "T", {inc("COUNTY", "1\t", "2", "County")}, &error));
+    EXPECT_FALSE(writeSearchFile(path, "T", SqlParameters(kMaxLookups + 1, county), &error));
+    EXPECT_FALSE(writeSearchFile(path, QString(kMaxSearchFileBytes, u'T'), {county}, &error));
+    EXPECT_TRUE(error.endsWith("It would be larger than 64 KB.")) << error.toStdString();
     EXPECT_EQ(readBytes(path), old);
     // A folder that does not exist: an error naming the file, nothing reported as saved.
     EXPECT_FALSE(writeSearchFile(dir.filePath("gone/SEARCH1.VKD"), "T", {county}, &error));

@@ -9,6 +9,7 @@
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/query_terms.h"
 #include "platform/dao/statement.h"
+#include "search/search_file.h"
 #include "search/search_sort.h"
 #include "search/sql_builder.h"
 
@@ -106,6 +107,9 @@ void SearchResults::checkEverySearch() {
         {{"CLASS 8810 8810", "!CLASS 5183 5183", "EXPIRE 1101 0228"}, search::kColExpires},
         {{"CLASS 0001 0001"}, search::kColFile},
         {{"!CLASS 0001 0001"}, search::kColName, true}, // a Null in the list: NOT IN selects nothing
+        // As many lookups as a search holds, with bounds whose order depends on the column.
+        {QStringList(search::kMaxLookups, "COUNTY 05 010"), search::kColName},
+        {QStringList(search::kMaxLookups, "!COUNTY 05 010"), search::kColName},
     };
     for (const auto& s : searches) {
         const dao::QueryTerms terms =

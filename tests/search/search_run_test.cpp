@@ -46,14 +46,16 @@ TEST(SearchRun, RefusedSearches) {
     writeBytes(dir.filePath("SEARCH1.VKD"), line("NJ", "NJ A/R Only", "0795", "1299", "NJARONLY"));
     writeBytes(dir.filePath("SEARCH2.VKD"), line("Bad", "Experience Mod.", "1) OR (1=1", "2", "MOD"));
     writeBytes(dir.filePath("SEARCH3.VKD"), "\"Bad\",\"County\"\r\n");
+    writeBytes(dir.filePath("SEARCH5.VKD"), QByteArray("\"Bad\",\"Zip Code\",\"1\0\",\"2\",\"ZIP\",#FALSE#\r\n", 41));
     testsupport::ScriptedMsgBoxes boxes;
     boxes
         .expect("This lookup contains a field that can only be used with the state of NJ!", ui::vbOK,
                 "Parameter Verification")
         .expectContaining("Experience Mod.", ui::vbOK, "Parameter Verification")
         .expectContaining("SEARCH3.VKD", ui::vbOK)
-        .expectContaining("SEARCH4.VKD", ui::vbOK);
-    for (const char* file : {"SEARCH1.VKD", "SEARCH2.VKD", "SEARCH3.VKD", "SEARCH4.VKD"})
+        .expectContaining("SEARCH4.VKD", ui::vbOK)
+        .expectContaining("SEARCH5.VKD cannot be read. Line 1 holds a control character.", ui::vbOK);
+    for (const char* file : {"SEARCH1.VKD", "SEARCH2.VKD", "SEARCH3.VKD", "SEARCH4.VKD", "SEARCH5.VKD"})
         EXPECT_FALSE(prepareSearch(dir.path(), file, "PA", true).ok) << file;
     EXPECT_EQ(boxes.shown()[0].style, ui::vbOKOnly | ui::vbExclamation);
     // A tab without a search runs nothing and says nothing.
