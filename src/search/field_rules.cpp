@@ -162,9 +162,6 @@ EntryCheck checkFieldValues(int pos, const QString& from, const QString& thru) {
         if (!isBandCode(thru)) return fail(text, FocusBox::Thru);
         break;
     }
-    case kZip:
-        if (from.trimmed().isEmpty()) return fail(msg::kNoZip, FocusBox::From);
-        break;
     default:
         break;
     }
@@ -184,8 +181,8 @@ QString adjustedThru(const QString& from, const QString& thru) {
     return thru.trimmed().isEmpty() ? from : thru;
 }
 
-QString paddedZip(const QString& from) {
-    if (from.isEmpty()) return from;
+QString paddedZip(const QString& from, const QString& thru) {
+    if (from.trimmed().isEmpty()) return thru.trimmed().isEmpty() ? from : QStringLiteral("00000");
     return from.leftJustified(5, u'0', false);
 }
 
@@ -194,6 +191,10 @@ AcceptResult acceptEntry(int pos, const QString& state, const QString& from, con
     AcceptResult r;
     if (!isValidField(pos)) {
         r.check = EntryCheck{QString::fromLatin1(msg::kNoFieldSelected), FocusBox::None};
+        return r;
+    }
+    if (pos == kZip && from.trimmed().isEmpty() && thru.trimmed().isEmpty()) {
+        r.nothing = true;
         return r;
     }
     if (lookups.size() >= kMaxLookups) {
@@ -219,9 +220,11 @@ AcceptResult acceptEntry(int pos, const QString& state, const QString& from, con
         r.check = EntryCheck{m, FocusBox::None};
         return r;
     }
+    // Accepting leaves the box being typed, so FROM is padded as on leaving it.
+    const QString stored = pos == kZip ? paddedZip(from, thru) : from;
     r.lookup.SQLFIELD = fieldCaption(pos, state);
-    r.lookup.SQLFROM = from;
-    r.lookup.SQLTHRU = adjustedThru(from, thru);
+    r.lookup.SQLFROM = stored;
+    r.lookup.SQLTHRU = adjustedThru(stored, thru);
     r.lookup.SQLEXPR = lookupField(pos).code;
     r.lookup.SQLEXCLUDE = exclude;
     return r;

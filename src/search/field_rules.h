@@ -27,7 +27,6 @@ inline const char* const kDateMMYY = "Date must be in the form MMYY!";
 inline const char* const kOnceOnly = "This field cannot be used more than once in a search.";
 inline const char* const kPmDmOnly = "This field can only be used with PM & DM Databases.";
 inline const char* const kNjOnly = "This field can only be used with New Jersey.";
-inline const char* const kNoZip = "No zip code entered!";
 inline const char* const kNoParameters = "No parameters selected for this search!";
 inline const char* const kNoTitle = "No title entered for this search!";
 inline const char* const kMaxSearches =
@@ -111,7 +110,7 @@ struct EntryCheck {
     bool ok() const { return message.isEmpty(); }
 };
 
-// The per-field check of FROM and THRU as they stand (fields 0, 1, 7, 8 and 12; an empty ZIP).
+// The per-field check of FROM and THRU as they stand (fields 0, 1, 7, 8 and 12).
 // Expiry and NJ A/R values must be four digits and mod values plain decimals: they go into the SQL
 // unquoted, and the list form refuses to run a search whose values are of another form.
 EntryCheck checkFieldValues(int pos, const QString& from, const QString& thru);
@@ -124,14 +123,17 @@ QString onceOnlyMessage(int pos, const SqlParameters& lookups);
 // THRU as stored: FROM's text when THRU is empty after trimming blanks.
 QString adjustedThru(const QString& from, const QString& thru);
 
-// FROM of "Zip Code" after it loses the focus: padded with "0" on the right to 5 characters.
-// An empty box stays empty (padding it would make a range "00000").
-QString paddedZip(const QString& from);
+// FROM of "Zip Code" after it loses the focus: padded with "0" on the right to 5 characters, an
+// empty one too while THRU holds a zip (a range up to THRU). With both boxes empty there is nothing
+// to look up, and FROM stays as it is.
+QString paddedZip(const QString& from, const QString& thru);
 
-// Accepting an entry: every rule in order. On success lookup is the new record (SQLDESC empty).
+// Accepting an entry: every rule in order. On success lookup is the new record (SQLDESC empty);
+// nothing is set, with no message, for a "Zip Code" entry with both boxes empty.
 struct AcceptResult {
     EntryCheck check;
     SQLPARAMETER lookup;
+    bool nothing = false;
 };
 AcceptResult acceptEntry(int pos, const QString& state, const QString& from, const QString& thru,
                          bool exclude, const SqlParameters& lookups);

@@ -317,6 +317,7 @@ void VKLOOKUP::List1_Click(int pos) {
 bool VKLOOKUP::ADD_Click() {
     const search::AcceptResult r = search::acceptEntry(selectedField(), dataset::current().code, FROM->text(),
                                                        THRU->text(), SQLEXCLUDE->isChecked(), Lookups);
+    if (r.nothing) return false;
     if (!r.check.ok()) {
         warn(r.check.message);
         if (r.check.focus == search::FocusBox::From)
@@ -346,7 +347,7 @@ void VKLOOKUP::DELETE_Click() {
 }
 
 void VKLOOKUP::FROM_LostFocus() {
-    if (selectedField() == search::kZip) FROM->setText(search::paddedZip(FROM->text()));
+    if (selectedField() == search::kZip) FROM->setText(search::paddedZip(FROM->text(), THRU->text()));
 }
 
 void VKLOOKUP::THRU_GotFocus() {

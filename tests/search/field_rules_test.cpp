@@ -129,10 +129,7 @@ TEST(FieldRules, AcceptTable) {
         {kIssueYear, "PA", "2024", "", "", "2024"},
         {kUser1, "PA", "O'BRIEN", "", "", "O'BRIEN"},
         {kSic, "PA", "1500", "1599", "", "1599", true},
-        // Zip: an empty box adds nothing.
         {kZip, "PA", "19000", "", "", "19000"},
-        {kZip, "PA", "", "19099", "No zip code entered!", ""},
-        {kZip, "PA", "  ", "", "No zip code entered!", ""},
         // No field.
         {-1, "PA", "1", "2", "No field selected!", ""},
         // Text the saved-search file cannot carry.
@@ -195,10 +192,25 @@ TEST(FieldRules, OnceOnlyComparesCodes) {
 }
 
 TEST(FieldRules, BoxTexts) {
-    const std::pair<const char*, const char*> zips[] = {
-        {"190", "19000"}, {"1", "10000"}, {"19103", "19103"}, {"191031234", "191031234"}, {"", ""}};
-    for (const auto& [typed, padded] : zips)
-        EXPECT_EQ(paddedZip(typed), padded) << typed;
+    // FROM as left, with THRU: an empty one becomes "00000" (up to THRU) only when THRU holds a zip.
+    const std::tuple<const char*, const char*, const char*> zips[] = {
+        {"190", "", "19000"},   {"1", "19199", "10000"},
+        {"19103", "", "19103"}, {"191031234", "", "191031234"},
+        {"", "19099", "00000"}, {"  ", "19099", "00000"},
+        {"", "", ""},           {"  ", " ", "  "}};
+    for (const auto& [typed, thru, padded] : zips)
+        EXPECT_EQ(paddedZip(typed, thru), padded) << typed << "/" << thru;
+    // Accepting pads FROM as leaving it does; with both boxes empty nothing is added, and nothing said.
+    const AcceptResult upTo = acceptEntry(kZip, "PA", "", "19099", false, {});
+    EXPECT_TRUE(upTo.check.ok());
+    EXPECT_FALSE(upTo.nothing);
+    EXPECT_EQ(upTo.lookup.SQLFROM, "00000");
+    EXPECT_EQ(upTo.lookup.SQLTHRU, "19099");
+    EXPECT_EQ(acceptEntry(kZip, "PA", "190", "", false, {}).lookup.SQLTHRU, "19000");
+    for (const char* blank : {"", "   "}) {
+        const AcceptResult none = acceptEntry(kZip, "PA", blank, blank, false, {});
+        EXPECT_TRUE(none.nothing && none.check.ok()) << '"' << blank << '"';
+    }
     EXPECT_EQ(storableTextProblem("North"), "");
     EXPECT_EQ(storableTextProblem(QStringLiteral("Caf\u00e9 \u20ac")), ""); // both in Windows-1252
     EXPECT_EQ(storableTextProblem("say \"hi\""), "Double quotes cannot be used in a search.");

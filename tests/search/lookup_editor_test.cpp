@@ -111,11 +111,10 @@ TEST_F(LookupEditorTest, OkValidation) {
 }
 
 TEST_F(LookupEditorTest, OkAcceptsThePendingEntryOrGoesOnWithoutARefusedOne) {
-    boxes.expect("No zip code entered!", ui::vbOK, kTitle);
     showEditor([&](VKLOOKUP& d) {
         d.SEARCHDESC->setText("Zips");
         d.List1_Click(kZip);
-        d.FROM_LostFocus(); // an empty box is not padded, and adds nothing
+        d.FROM_LostFocus(); // both boxes empty: FROM is not padded, and Accept adds nothing quietly
         EXPECT_EQ(d.FROM->text(), "");
         EXPECT_FALSE(d.ADD_Click());
         EXPECT_TRUE(d.lookups().isEmpty());
