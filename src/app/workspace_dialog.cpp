@@ -164,9 +164,8 @@ void VKWSPACE::OK_Click() {
         if (MsgBox(QStringLiteral("Create new workspace called ") + name + QStringLiteral("?"),
                    vbYesNo + vbExclamation + vbDefaultButton2, kSelectWorkspace) != vbYes)
             return;
-        // A folder differing only in letter case counts as existing, as on the original's file system.
-        if (files::existsNoCase(folder, name) || !QDir(folder).mkdir(name)) {
-            MsgBox(kCannotCreate);
+        if (const QString why = velk::createWorkspaceFolder(folder, name); !why.isEmpty()) {
+            MsgBox(kCannotCreate + QStringLiteral("\r\n\r\n") + why);
             return;
         }
     }
@@ -205,8 +204,8 @@ void VKWSPACE::DELETE_Click() {
     QString question = QStringLiteral("Delete workspace ") + name + QStringLiteral("?");
     if (velk::hasSavedSearches(path)) question += QStringLiteral("\r\nThere are searches in this workspace!");
     if (MsgBox(question, vbYesNo + vbExclamation + vbDefaultButton2, kSelectWorkspace) != vbYes) return;
-    if (!velk::deleteWorkspaceFolder(path)) {
-        MsgBox(kCannotRemove);
+    if (const QString why = velk::deleteWorkspaceFolder(path); !why.isEmpty()) {
+        MsgBox(kCannotRemove + QStringLiteral("\r\n\r\n") + why);
         return;
     }
     WORKSPACE->removeItem(WORKSPACE->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));

@@ -11,12 +11,21 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velk {
 
 namespace {
 // One line of a workspace name and a state code; anything much larger is not ours.
 constexpr qint64 kMaxIniBytes = 64 * 1024;
+
+QString kindOf(const QFileInfo& entry) {
+    if (entry.isSymLink()) return QStringLiteral("a link to ") + entry.symLinkTarget();
+    return entry.isDir() ? QStringLiteral("a folder") : QStringLiteral("a file");
+}
 } // namespace
 
 QString workspaceNameProblem(const QString& name) {
@@ -34,8 +43,10 @@ QString workspaceNameProblem(const QString& name) {
 }
 
 QStringList listWorkspaces(const QString& folder) {
-    QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks |
-                                               QDir::Hidden | QDir::System);
+    QStringList names;
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        if (entry.isDir()) names << entry.fileName(); // a link is followed to what it leads to
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
@@ -50,15 +61,35 @@ bool hasSavedSearches(const QString& folder) {
     });
 }
 
-bool deleteWorkspaceFolder(const QString& folder) {
+QString createWorkspaceFolder(const QString& folder, const QString& name) {
+    // A name differing only in letter case counts as there, as on the original's file system.
+    const QFileInfo there(files::findFileNoCase(folder, name));
+    if (there.exists() || there.isSymLink())
+        return QStringLiteral("The program folder already holds %1, %2.")
+            .arg(there.fileName(), kindOf(there));
+    const QString path = files::joinPath(folder, name);
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
+        return QStringLiteral("%1 cannot be made: %2")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return QString();
+}
+
+QString deleteWorkspaceFolder(const QString& folder) {
     const QFileInfo info(folder);
-    if (info.isSymLink() || !info.isDir()) return false;
+    if (info.isSymLink())
+        return QStringLiteral("%1 is a link to %2. A linked workspace is not deleted: the folder it leads to "
+                              "keeps its searches.")
+            .arg(folder, info.symLinkTarget());
+    if (!info.isDir()) return QStringLiteral("%1 is %2, not a folder.").arg(folder, kindOf(info));
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& f : entries)
         if (!f.isSymLink() && f.isFile())
             QFile::remove(f.absoluteFilePath()); // a file that stays makes the removal below fail
-    return QDir().rmdir(folder);
+    if (::rmdir(QFile::encodeName(folder).constData()) != 0)
+        return QStringLiteral("%1 cannot be removed: %2")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    return QString();
 }
 
 QString iniPath(const QString& tempDir) {

@@ -12,16 +12,21 @@ namespace velk {
 // names holding "/" or "\", a double quote (it would break VELK.INI) or a control character.
 QString workspaceNameProblem(const QString& name);
 
-// The sub-folders of folder (symbolic links left out), sorted without regard to case.
+// The sub-folders of folder, links to folders among them, sorted without regard to case.
 QStringList listWorkspaces(const QString& folder);
+
+// Makes the workspace folder name in folder. "" when made; otherwise why not (something of that
+// name, in any letter case, is there already, or the system's reason).
+QString createWorkspaceFolder(const QString& folder, const QString& name);
 
 // True when folder holds a saved-search file (*.VKD, any letter case).
 bool hasSavedSearches(const QString& folder);
 
 // Deletes the plain files of the workspace folder (no links followed, no sub-folders entered) and
-// removes the folder. False when the folder could not be removed (it is a link, or something
-// other than plain files remains).
-bool deleteWorkspaceFolder(const QString& folder);
+// removes the folder. "" when it is gone; otherwise why not: a workspace that is a link is not
+// deleted (the folder it leads to keeps its searches), and something other than plain files may
+// remain.
+QString deleteWorkspaceFolder(const QString& folder);
 
 struct WorkspaceChoice {
     QString workspace;

@@ -80,10 +80,14 @@ TEST_F(WorkspaceDialogTest, WorkspacesAreListedSortedAndOnceOnEveryShowing) {
     for (const char* name : {"zeta", "Alpha", "beta", "Mid 2"})
         QDir(programDir).mkdir(name);
     writeFile(programFile("NOTAFOLDER.TXT"), "x");
+    // A link to a folder is a workspace; one to a file, or to nothing, is not.
     ASSERT_TRUE(QFile::link(programFile("beta"), programFile("linked")));
+    ASSERT_TRUE(QFile::link(programFile("NOTAFOLDER.TXT"), programFile("to a file")));
+    ASSERT_TRUE(QFile::link(programFile("gone"), programFile("dangling")));
     for (int showing = 1; showing <= 2; ++showing)
         show([&](VKWSPACE& d) {
-            EXPECT_EQ(items(*d.WORKSPACE), QStringList({"Alpha", "beta", "INITIAL", "Mid 2", "zeta"}))
+            EXPECT_EQ(items(*d.WORKSPACE),
+                      QStringList({"Alpha", "beta", "INITIAL", "linked", "Mid 2", "zeta"}))
                 << "showing " << showing;
             return closeDialog(d);
         });
@@ -127,7 +131,9 @@ TEST_F(WorkspaceDialogTest, NewWorkspaceDeclinedKeepsTheDialogOpenAndYesCreatesI
 TEST_F(WorkspaceDialogTest, NameDifferingOnlyInCaseIsNotListedAndCannotBeCreated) {
     ScriptedMsgBoxes boxes;
     boxes.expect("Create new workspace called initial?", ui::vbYes, kSelect)
-        .expect("Could not create workspace or save settings!", ui::vbOK);
+        .expect("Could not create workspace or save settings!\r\n\r\nThe program folder already holds "
+                "INITIAL, a folder.",
+                ui::vbOK);
     EXPECT_FALSE(show([](VKWSPACE& d) {
         chooseInDialog(d, "initial", "PA");
         return closeDialog(d);
@@ -314,7 +320,9 @@ TEST_F(WorkspaceDialogTest, DeleteRefusals) {
     boxes.expect("Could not remove workspace!", ui::vbOK)
         .expect("Workspace initial does not exist!", ui::vbOK)
         .expect("Delete workspace Nested?", ui::vbYes, kSelect)
-        .expect("Could not remove workspace!", ui::vbOK);
+        .expect("Could not remove workspace!\r\n\r\n" + programFile("Nested") +
+                    " cannot be removed: Directory not empty",
+                ui::vbOK);
     show([](VKWSPACE& d) {
         pressDelete(d, QString());
         pressDelete(d, "initial");

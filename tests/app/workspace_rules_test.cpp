@@ -35,7 +35,7 @@ TEST_F(WorkspaceRules, DeletingRemovesPlainFilesOnlyAndFollowsNoLink) {
     QDir().mkdir(ws);
     writeFile(ws + "/SEARCH1.VKD");
     writeFile(ws + "/.hidden");
-    EXPECT_TRUE(velk::deleteWorkspaceFolder(ws));
+    EXPECT_EQ(velk::deleteWorkspaceFolder(ws), "");
     EXPECT_FALSE(QFileInfo::exists(ws));
 
     // A link inside is not followed: its target survives, and the folder stays.
@@ -43,15 +43,19 @@ TEST_F(WorkspaceRules, DeletingRemovesPlainFilesOnlyAndFollowsNoLink) {
     QDir().mkdir(ws);
     writeFile(ws + "/a.VKD");
     ASSERT_TRUE(QFile::link(path("precious.txt"), ws + "/link.txt"));
-    EXPECT_FALSE(velk::deleteWorkspaceFolder(ws));
+    EXPECT_EQ(velk::deleteWorkspaceFolder(ws), ws + " cannot be removed: Directory not empty");
     EXPECT_EQ(readFile(path("precious.txt")), "keep me");
 
-    // Nor is a workspace that is itself a link.
+    // Nor is a workspace that is itself a link, though it is listed as one.
     QDir().mkdir(path("target"));
     writeFile(path("target/SEARCH1.VKD"));
     ASSERT_TRUE(QFile::link(path("target"), path("linked")));
-    EXPECT_FALSE(velk::deleteWorkspaceFolder(path("linked")));
+    EXPECT_TRUE(velk::listWorkspaces(folder()).contains("linked"));
+    EXPECT_EQ(velk::deleteWorkspaceFolder(path("linked")),
+              path("linked") + " is a link to " + path("target") +
+                  ". A linked workspace is not deleted: the folder it leads to keeps its searches.");
     EXPECT_TRUE(QFileInfo::exists(path("target/SEARCH1.VKD")));
+    EXPECT_TRUE(QFileInfo(path("linked")).isSymLink());
 }
 
 TEST_F(WorkspaceRules, IniThatCannotBeReadOrWritten) {
