@@ -22,11 +22,7 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace maintenance {
 
@@ -41,21 +37,6 @@ constexpr int kNamedAtMost = 10;
 QString existingSpelling(const QString& path) {
     const QFileInfo fi(path);
     return files::findFileNoCase(fi.path(), fi.fileName());
-}
-
-void removeDatabaseFiles(const QString& path) {
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-journal"));
-}
-
-// Puts the finished file temp in place of target; the replacement keeps target's permissions.
-void replaceFile(const QString& temp, const QString& target) {
-    const QByteArray t = QFile::encodeName(temp), f = QFile::encodeName(target);
-    struct stat st;
-    if (::stat(f.constData(), &st) == 0 && S_ISREG(st.st_mode))
-        (void)::chmod(t.constData(), st.st_mode & 07777);
-    if (const QString reason = files::moveIntoPlace(temp, target); !reason.isEmpty())
-        throw dao::DaoError(target, QStringLiteral("replace"), reason);
 }
 
 // The fields as a select list, each qualified by prefix ("p.") when one is given.
@@ -100,19 +81,6 @@ std::unique_ptr<dao::Database> openBackup(const QString& path, const QString& op
 
 QString keyOf(const QVariant& file, const QVariant& sequence) {
     return file.toString() + QLatin1Char('\x1f') + sequence.toString();
-}
-
-// The temporary backups of runs that were killed: "<backup>.new-<pid>" of no running process.
-void removeStaleTemporaries(const QString& target) {
-    const QFileInfo fi(target);
-    const QString prefix = fi.fileName() + QStringLiteral(".new-");
-    for (const QString& name :
-         QDir(fi.path()).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
-        bool number = false;
-        const pid_t pid = name.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toInt(&number);
-        if (number && pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM)) continue;
-        QFile::remove(fi.dir().filePath(name));
-    }
 }
 
 // Moves an unreadable earlier backup out of the new one's way: "BACKUPPA-DAMAGED-20240501-093000.MDB".
@@ -276,7 +244,6 @@ BackupCounts backupUserData(const QString& mainDbPath, const QString& backupDbPa
     // first, where a read-only connection could not open the database at all.
     auto state = dao::Database::open(existingSpelling(mainDbPath), false, false, connect);
     const QString target = existingSpelling(backupDbPath);
-    removeStaleTemporaries(target);
 
     // A file at the name that cannot be read as a backup is the user's to look into: it is moved
     // aside once the new backup is whole, never replaced. A waiting backup is read in full.
@@ -291,12 +258,14 @@ BackupCounts backupUserData(const QString& mainDbPath, const QString& backupDbPa
     }
     if (earlierBackup == EarlierBackup::Replaced && earlier) earlier->close();
 
-    const QString temp = target + QStringLiteral(".new-%1").arg(::getpid());
     BackupCounts counts;
-    try {
-        for (;;) {
-            removeDatabaseFiles(temp);
-            auto backup = dao::Database::create(temp);
+    for (;;) {
+        // Built under a name of its own, locked while it is written, so that no other copy of the
+        // program, on this machine or another, takes it for one a killed run left.
+        files::ReplacingFile made(target);
+        if (!made.ok()) throw dao::DaoError(target, QStringLiteral("write the backup"), made.reason());
+        {
+            auto backup = dao::Database::create(made.tempPath());
             createBackupTables(*backup);
             try {
                 counts = fillBackup(*state, *backup, earlier && earlier->isOpen() ? earlier.get() : nullptr);
@@ -306,8 +275,6 @@ BackupCounts backupUserData(const QString& mainDbPath, const QString& backupDbPa
                 earlier->close();
                 continue;
             }
-            backup->close();
-            break;
         }
         state->close();
         if (earlier) earlier->close();
@@ -315,12 +282,11 @@ BackupCounts backupUserData(const QString& mainDbPath, const QString& backupDbPa
             counts.setAside = setAside(target);
             counts.setAsideReason = unreadable;
         }
-        replaceFile(temp, target);
-    } catch (...) {
-        removeDatabaseFiles(temp);
-        throw;
+        // A journal beside the old backup would be played into the new one.
+        QFile::remove(target + QStringLiteral("-journal"));
+        if (!made.commit()) throw dao::DaoError(target, QStringLiteral("replace"), made.reason());
+        return counts;
     }
-    return counts;
 }
 
 RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& backupDbPath,

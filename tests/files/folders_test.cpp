@@ -118,23 +118,27 @@ TEST_F(Folders, FailedAtomicWriteKeepsTheOldFile) {
     EXPECT_EQ(files(), QStringList{"SEARCH1.VKD"});
 }
 
-// A killed run's file in the making goes at the next write into its folder; a running writer's
-// (locked), one just made and the user's own hidden files stay.
-TEST_F(Folders, AKilledWritersTemporaryFileIsRemovedByTheNextWriter) {
+// A killed run's file in the making goes at the next write of its file; a running writer's
+// (locked), one just made, another file's and the user's own hidden files stay.
+TEST_F(Folders, AKilledWritersTemporaryFileIsRemovedByTheNextWriterOfItsFile) {
     const auto made = [&](const QString& name, time_t age) {
         writeFile(path(name), "x");
         const timespec times[2] = {{std::time(nullptr) - age, 0}, {std::time(nullptr) - age, 0}};
         ::utimensat(AT_FDCWD, QFile::encodeName(path(name)).constData(), times, 0);
     };
-    made(".VELKPA.MDB.velk-Ab12Cd", 3600); // killed
-    made(".DATAPA.DAT.velk-Lk0001", 3600); // still written
+    made(".VELK.INI.velk-Ab12Cd", 3600); // killed
+    made(".VELK.INI.velk-Ab12Cd-journal", 3600);
+    made(".VELK.INI.velk-Lk0001", 3600); // still written
+    made(".VELK.INI.velk-Zz9999", 0);
+    made(".VELKPA.MDB.velk-Ab12Cd", 3600); // another file's: it goes when that one is written
+    made(".budget.velk-abc123", 3600);    // the user's
     made(".profile.backup", 3600);
-    made(".OUT.TXT.velk-Zz9999", 0);
-    const int writer = ::open(QFile::encodeName(path(".DATAPA.DAT.velk-Lk0001")).constData(), O_RDONLY);
+    const int writer = ::open(QFile::encodeName(path(".VELK.INI.velk-Lk0001")).constData(), O_RDONLY);
     ASSERT_EQ(::flock(writer, LOCK_EX), 0);
     ASSERT_TRUE(atomicWrite(path("VELK.INI"), "x"));
     ::close(writer);
-    EXPECT_EQ(files(), QStringList({".DATAPA.DAT.velk-Lk0001", ".OUT.TXT.velk-Zz9999", ".profile.backup", "VELK.INI"}));
+    EXPECT_EQ(files(), QStringList({".VELK.INI.velk-Lk0001", ".VELK.INI.velk-Zz9999", ".VELKPA.MDB.velk-Ab12Cd",
+                                    ".budget.velk-abc123", ".profile.backup", "VELK.INI"}));
 }
 
 TEST_F(Folders, AtomicWriteIntoAnUnwritableFolderKeepsTheOldFile) {

@@ -6,7 +6,14 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/msgbox.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <ctime>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,16 +170,18 @@ TEST_F(Backup, WhatARunKilledMidwayLeftBehindNeitherBlocksNorStays) {
         ::waitpid(child, nullptr, 0);
     }
     ASSERT_TRUE(QFile::exists(mainPath + "-journal"));
-    const pid_t gone = ::fork();
-    if (gone == 0) ::_exit(0);
-    ::waitpid(gone, nullptr, 0);
-    const QString killedTemp = backupPath + QStringLiteral(".new-%1").arg(gone);
+    const QString killedTemp = path(".BACKUPPA.MDB.velk-Ab12Cd");
     testsupport::writeFile(killedTemp, "half a backup");
     testsupport::writeFile(killedTemp + "-journal", "its journal");
+    for (const QString& name : {killedTemp, killedTemp + "-journal"}) {
+        const timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), hourAgo, 0);
+    }
+    testsupport::writeFile(path("BACKUPPA.MDB.new-june"), "the user's"); // no name the backup makes
 
     backupUserData(mainPath, backupPath, kConnect);
     EXPECT_EQ(savedNotes().first(), "1000001|01|kept");
-    EXPECT_EQ(files(), QStringList({"BACKUPPA.MDB", "VELKPA.MDB"}));
+    EXPECT_EQ(files(), QStringList({"BACKUPPA.MDB", "BACKUPPA.MDB.new-june", "VELKPA.MDB"}));
 }
 
 TEST_F(Backup, AFolderThatCannotBeWrittenFailsWithItsReason) {
@@ -182,6 +191,47 @@ TEST_F(Backup, AFolderThatCannotBeWrittenFailsWithItsReason) {
     } catch (const dao::DaoError& e) {
         EXPECT_TRUE(e.message().contains("no such folder")) << e.message().toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+const char kOtherMachineFolder[] = "VELK_TEST_OTHER_MACHINE_FOLDER";
+
+// Two copies of the program on two machines that share the program folder: each runs in a pid
+// namespace of its own, where the other's process ids mean nothing (both are process 1 there).
+// They back up the same data set again and again at the same time; neither takes the other's
+// file in the making for one a killed run left, and the user's file of a like name stays.
+TEST_F(Backup, TwoMachinesBackingUpAtOnceLeaveEachOthersFilesAlone) {
+    if (::geteuid() != 0 || QStandardPaths::findExecutable("unshare").isEmpty())
+        GTEST_SKIP() << "separate pid namespaces need root and unshare";
+    state.reset();
+    testsupport::writeFile(path("BACKUPPA.MDB.new-june"), "the user's");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kOtherMachineFolder, folder());
+    std::vector<std::unique_ptr<QProcess>> machines;
+    for (int i = 0; i < 2; ++i) {
+        auto& p = *machines.emplace_back(std::make_unique<QProcess>());
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start("unshare", {"--pid", "--fork", "--mount-proc", QCoreApplication::applicationFilePath(),
+                            "--gtest_also_run_disabled_tests", "--gtest_filter=OtherMachine.DISABLED_BacksUp"});
+    }
+    for (auto& p : machines) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    EXPECT_EQ(savedNotes().size(), 6);
+    EXPECT_EQ(files(), QStringList({"BACKUPPA.MDB", "BACKUPPA.MDB.new-june", "VELKPA.MDB"}));
+}
+
+// One machine's part in the test above; runs only when that test starts it.
+TEST(OtherMachine, DISABLED_BacksUp) {
+    const QString folder = qEnvironmentVariable(kOtherMachineFolder);
+    ASSERT_FALSE(folder.isEmpty());
+    for (int round = 0; round < 40; ++round)
+        backupUserData(folder + "/VELKPA.MDB", folder + "/BACKUPPA.MDB", kConnect);
 }
 
 } // namespace

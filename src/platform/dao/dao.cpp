@@ -247,7 +247,8 @@ std::unique_ptr<Database> Database::open(const QString& path, bool exclusive, bo
 
 std::unique_ptr<Database> Database::create(const QString& path, const QString& password) {
     const QString op = QStringLiteral("create");
-    if (QFileInfo::exists(path)) throw DaoError(path, op, QStringLiteral("the file already exists"));
+    if (const QFileInfo info(path); info.exists() && (!info.isFile() || info.size() > 0))
+        throw DaoError(path, op, QStringLiteral("the file already exists"));
     std::unique_ptr<Database> d(new Database);
     d->path_ = path;
     beforeFirstConnection();

@@ -65,7 +65,8 @@ public:
     // of ours, and a connect string whose ";PWD=" differs from the password stored in the file.
     static std::unique_ptr<Database> open(const QString& path, bool exclusive = false, bool readOnly = false,
                                           const QString& connect = QString());
-    // Creates a new, empty database of ours; refuses an existing file. The password is checked by open().
+    // Creates a new, empty database of ours; refuses an existing file unless it is empty (made to
+    // take the database under a name of its own). The password is checked by open().
     static std::unique_ptr<Database> create(const QString& path, const QString& password = QString());
 
     ~Database();

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -41,28 +41,46 @@ void syncFolderOf(const QByteArray& path) {
 // Files in the making carry this mark, so that those a killed run left can be told from the user's.
 constexpr char kTempMark[] = ".velk-XXXXXX";
 
-// Removes the files in the making that killed runs left in dir: each is locked by its writer as
-// long as that runs, and a file just made is given a minute, in case it is not locked yet. Once per
-// folder and process: an install writes thousands of files into one folder.
-void removeAbandoned(const QByteArray& dir) {
+// Removes what killed runs left in the making for the file base of dir ("" or ending in "/"), with
+// their journals: each is locked by its writer as long as that runs (on this machine or another),
+// and a file just made is given a minute, in case it is not locked yet. Only the same target's: the
+// folder may be the user's, whose hidden files are none of this program's. The folder is listed
+// once per process: an install writes thousands of files into one folder.
+void removeAbandoned(const QByteArray& dir, const QByteArray& base) {
     static std::mutex mutex;
-    static QSet<QByteArray> done;
+    static QHash<QByteArray, QList<QByteArray>> leftovers; // per folder, the names in the making found
+    static const QRegularExpression temp(QStringLiteral("^\\..+\\.velk-[A-Za-z0-9]{6}$"));
+    const QByteArray prefix = '.' + base + ".velk-";
+    QList<QByteArray> mine;
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        if (done.contains(dir)) return;
-        done.insert(dir);
+        auto found = leftovers.find(dir);
+        if (found == leftovers.end()) {
+            QList<QByteArray> names;
+            const QDir folder(dir.isEmpty() ? QStringLiteral(".") : QFile::decodeName(dir));
+            for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+                if (temp.match(name).hasMatch()) names << QFile::encodeName(name);
+            found = leftovers.insert(dir, names);
+        }
+        for (auto it = found->begin(); it != found->end();) {
+            if (it->size() == prefix.size() + 6 && it->startsWith(prefix)) {
+                mine << *it;
+                it = found->erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
-    static const QRegularExpression temp(QStringLiteral("^\\..+\\.velk-[A-Za-z0-9]{6}$"));
-    const QDir folder(QFile::decodeName(dir));
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!temp.match(name).hasMatch()) continue;
-        const QByteArray path = QFile::encodeName(folder.filePath(name));
+    for (const QByteArray& name : std::as_const(mine)) {
+        const QByteArray path = dir + name;
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st;
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            st.st_mtime < std::time(nullptr) - 60 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            st.st_mtime < std::time(nullptr) - 60 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             ::unlink(path.constData());
+            ::unlink((path + "-journal").constData()); // a database built there leaves one
+        }
         ::close(fd);
     }
 }
@@ -72,12 +90,12 @@ void removeAbandoned(const QByteArray& dir) {
 ReplacingFile::ReplacingFile(const QString& target, mode_t newFileMode)
     : target_(QFile::encodeName(target)), newFileMode_(newFileMode) {
     const qsizetype slash = target_.lastIndexOf('/');
-    const QByteArray dir = slash < 0 ? QByteArray(".") : target_.left(slash + 1);
-    const QByteArray base = slash < 0 ? target_ : target_.mid(slash + 1);
+    const QByteArray dir = target_.left(slash + 1); // "" for the current folder
+    const QByteArray base = target_.mid(slash + 1);
+    const QByteArray stem = base.size() <= 200 ? base : QByteArray("replacement");
     // Hidden, so that a listing of the folder never offers a half-written file.
-    temp_ = (slash < 0 ? QByteArray() : dir) + '.' + (base.size() <= 200 ? base : QByteArray("replacement")) +
-            kTempMark;
-    removeAbandoned(dir);
+    temp_ = dir + '.' + stem + kTempMark;
+    removeAbandoned(dir, stem);
     fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
     if (fd_ < 0) {
         fail("no temporary file can be created beside it", errno);
