@@ -217,13 +217,25 @@ const QStringList& valuesOf(int pos) {
     // clang-format on
 }
 
+// Searches run on every database whatever the seed, where the data set offers their fields: each
+// kind of lookup at its awkward edge. Lookups "CODE|FROM|THRU|x" (x: excluded), ";" between them.
+// clang-format off
+const char16_t* const kFixedSearches[] = {
+    u"EXPIRE|1201|0131|", u"EXPIRE|1101|0228|x", u"CLASS|0005|8810|;CLASS|5183|5183|x", u"CLASS|ABCD|abcd|x",
+    u"NAME1|o'brien|O'BRIEN PLUMBING|", u"NAME1|Ü|ö|", u"NAME1|éclair|éclair|x", u"NAME1|a  |z |",
+    u"ISSUE1|2021|2019|", u"MOD|9.999|.9|", u"MERIT|Credit|Credit|", u"MERIT|Nothing|Nothing|x",
+    u"NJARONLY|0196|1299|", u"User1|alpha |ZULU|;User2|a|z|x", u"COUNTY|001|010|;COUNTY|BUCKS|York|;ZIP|0854|19050|x",
+    u"FILENUM|0399|0100|;SIC|15|99|x", u"NEWREC|0101|1231|"};
+// clang-format on
+
+SQLPARAMETER lookup(int pos, const QString& state, const QString& from, const QString& thru, bool excluded) {
+    return {QString(), search::fieldCaption(pos, state), from, thru, search::lookupField(pos).code, excluded};
+}
+
 // A lookup of that field: ranges cut from the data's own values, FROM after THRU now and then,
 // included or excluded.
 SQLPARAMETER randomLookup(Rng& r, const QString& state, int pos) {
-    SQLPARAMETER p;
-    p.SQLFIELD = search::fieldCaption(pos, state);
-    p.SQLEXPR = search::lookupField(pos).code;
-    p.SQLEXCLUDE = r.oneIn(3);
+    SQLPARAMETER p = lookup(pos, state, QString(), QString(), r.oneIn(3));
     // clang-format off
     for (QString* box : {&p.SQLFROM, &p.SQLTHRU}) {
         switch (pos) {
@@ -239,14 +251,6 @@ SQLPARAMETER randomLookup(Rng& r, const QString& state, int pos) {
     // FROM after THRU is kept two times in three.
     if (r.oneIn(3) && p.SQLFROM > p.SQLTHRU && pos != search::kExpire) std::swap(p.SQLFROM, p.SQLTHRU);
     return p;
-}
-
-QString describe(const SqlParameters& lookups) {
-    QStringList out;
-    for (const SQLPARAMETER& p : lookups)
-        out << QStringLiteral("%1 %2 \"%3\" thru \"%4\"")
-                   .arg(p.SQLEXCLUDE ? "exclude" : "include", p.SQLEXPR, p.SQLFROM, p.SQLTHRU);
-    return out.join(QStringLiteral("; "));
 }
 
 // A value as a failure shows it, told apart by type; rows one a line.
@@ -424,18 +428,27 @@ TEST_F(ReadEngineDifferential, SearchesGiveSQLitesRowsInItsOrder) {
         Reader reader{*db, {}};
         for (const QString& name : kFields)
             reader.types << db->columnType(QStringLiteral("PRIME"), name);
-        auto check = [&](int s, const SqlParameters& lookups) {
+        auto check = [&](const QString& label, const SqlParameters& lookups) {
             const dao::QueryTerms terms = search::buildSearchTerms(lookups);
+            ASSERT_TRUE(search::verifyLookups(lookups, state).isEmpty()) << terms.text.toStdString();
             for (int column : {search::kColName, search::kColFile, search::kColExpires}) {
+                const QString sql = search::sortedSearchSQL(terms.text, column);
                 const QString diff =
                     difference(reader.viaEngine(terms, column, r), reader.viaSqlite(terms, column));
-                ASSERT_EQ(diff, QString())
-                    << replay(n, QStringLiteral("search %1 [%2]\n%3")
-                                     .arg(s)
-                                     .arg(describe(lookups), search::sortedSearchSQL(terms.text, column)))
-                           .toStdString();
+                ASSERT_TRUE(diff.isEmpty()) << (diff + u'\n' + replay(n, label + u'\n' + sql)).toStdString();
             }
         };
+        for (const char16_t* text : kFixedSearches) {
+            const QString fixed = QString::fromUtf16(text);
+            SqlParameters lookups;
+            for (const QString& part : fixed.split(u';')) {
+                const QStringList f = part.split(u'|');
+                const int pos = int(search::fieldCodes().indexOf(f[0]));
+                if (search::dataSetMessage(pos, state).isEmpty())
+                    lookups << lookup(pos, state, f[1], f[2], f[3] == u"x");
+            }
+            ASSERT_NO_FATAL_FAILURE(check(QStringLiteral("fixed search ") + fixed, lookups));
+        }
         for (int s = 0; s < kSearches / kDatabases; ++s) {
             SqlParameters lookups;
             for (int k = 1 + r.below(4), pos = -1; k > 0; --k) {
@@ -448,11 +461,11 @@ TEST_F(ReadEngineDifferential, SearchesGiveSQLitesRowsInItsOrder) {
             // orders) are kept: the same search again must see the commit.
             const bool commit = s % 20 == 19;
             if (commit) lookups << randomLookup(r, state, search::kClass);
-            ASSERT_EQ(search::verifyLookups(lookups, state), QString()) << describe(lookups).toStdString();
-            ASSERT_NO_FATAL_FAILURE(check(s, lookups));
+            const QString label = QStringLiteral("search %1").arg(s);
+            ASSERT_NO_FATAL_FAILURE(check(label, lookups));
             if (!commit) continue;
             commitElsewhere(file, r, state);
-            ASSERT_NO_FATAL_FAILURE(check(s, lookups));
+            ASSERT_NO_FATAL_FAILURE(check(label + QStringLiteral(" after a commit elsewhere"), lookups));
         }
     }
 }
@@ -460,7 +473,7 @@ TEST_F(ReadEngineDifferential, SearchesGiveSQLitesRowsInItsOrder) {
 TEST_F(ReadEngineDifferential, AllRecordsOrdersFollowEveryCommit) {
     const struct {
         const char* index;
-        const char* columns;
+        const char* first;         // column
         const QStringList& sought; // values the type-ahead seeks on the first column
     } orders[] = {
         {"PRIMARY", "FILE", kFiles}, {"KEY2", "NameSort", kNames}, {"KEY3", "CountySort", kCounties}};
@@ -469,16 +482,19 @@ TEST_F(ReadEngineDifferential, AllRecordsOrdersFollowEveryCommit) {
         auto db = open(n, r, 150 + r.below(300));
         auto rs = db->OpenTable(QStringLiteral("PRIME"));
         const std::vector<int> key{rs->fieldIndex("FILE"), rs->fieldIndex("SEQUENCE")};
+        // FILE|SEQUENCE of the current row, of the one at a place, of places in a row (as gtest shows them).
         auto current = [&] {
-            return rs->atEOF() || rs->atBOF() ? QStringLiteral("none")
-                                              : rs->text("FILE") + u'|' + rs->text("SEQUENCE");
+            return rs->atEOF() || rs->atBOF()
+                       ? std::string("none")
+                       : (rs->text("FILE") + u'|' + rs->text("SEQUENCE")).toStdString();
         };
+        auto place = [](const QStringList& keys, int at) { return keys.value(at, "none").toStdString(); };
+        auto places = [](const QStringList& keys) { return keys.join(u' ').toStdString(); };
         for (int round = 0; round < 8; ++round) {
             for (const auto& o : orders) {
                 SCOPED_TRACE(
                     replay(n, QStringLiteral("round %1, index %2").arg(round).arg(o.index)).toStdString());
                 QStringList expected;
-                const QString first = QString::fromLatin1(o.columns);
                 dao::Statement plain(*db, QStringLiteral("SELECT FILE, SEQUENCE FROM PRIME ORDER BY ") +
                                               db->indexColumns("PRIME", o.index).join(u','));
                 while (plain.step())
@@ -492,30 +508,30 @@ TEST_F(ReadEngineDifferential, AllRecordsOrdersFollowEveryCommit) {
                 for (int jump = 0; jump < 8; ++jump) {
                     const int at = r.below(count);
                     rs->setAbsolutePosition(at);
-                    ASSERT_EQ(current(), expected[at]) << "at " << at;
+                    ASSERT_EQ(current(), place(expected, at)) << "at " << at;
                     ASSERT_EQ(rs->AbsolutePosition(), at);
                     rs->MoveNext();
-                    ASSERT_EQ(current(), expected.value(at + 1, "none"));
+                    ASSERT_EQ(current(), place(expected, at + 1));
                     QStringList read;
                     const auto rows = rs->rowsAt(at, 5, key);
                     for (const QVariantList& row : rows.value())
                         read << row[0].toString() + u'|' + row[1].toString();
-                    ASSERT_EQ(read, expected.mid(at, 5));
+                    ASSERT_EQ(places(read), places(expected.mid(at, 5)));
                 }
                 for (int seek = 0; seek < 4; ++seek) {
                     const QString text = varied(r, r.of(o.sought));
                     const QString before =
                         QStringLiteral("SELECT count(*) FROM PRIME WHERE %1 IS NULL OR %1 < ?");
-                    const int at = db->scalar(before.arg(first), {text}).toInt();
+                    const int at = db->scalar(before.arg(QLatin1String(o.first)), {text}).toInt();
                     rs->Seek(QStringLiteral(">="), {text});
                     ASSERT_EQ(rs->NoMatch() ? count : rs->AbsolutePosition(), at)
                         << "seek " << text.toStdString();
-                    ASSERT_EQ(current(), expected.value(at, "none")) << "seek " << text.toStdString();
+                    ASSERT_EQ(current(), place(expected, at)) << "seek " << text.toStdString();
                 }
                 QStringList walked;
                 for (rs->MoveFirst(); !rs->atEOF(); rs->MoveNext())
-                    walked << current();
-                ASSERT_EQ(walked, expected);
+                    walked << QString::fromStdString(current());
+                ASSERT_EQ(places(walked), places(expected));
                 ASSERT_EQ(rs->RecordCount(), count);
             }
             if (round % 2) {
