@@ -9,7 +9,8 @@
 //   bench_export [--employers N] [--state ST] [--dir DIR] [--records K] [--runs R] [--only TEXT]
 //
 // --employers 1000000 (a search may hold a tenth of the data set), --state PM, --records 100000,
-// --runs 3 (median); --only runs the exports whose name holds TEXT. The data set is built once by velk-setup,
+// --runs 3 (median); --only runs the exports whose name holds TEXT ("first row": how soon the export
+// has the first row of a search, beside the list). The data set is built once by velk-setup,
 // velk-gen and velk-load and kept.
 #include "dataset/data_set.h"
 #include "dataset/report_database.h"
@@ -17,6 +18,9 @@
 #include "platform/dao/dao.h"
 #include "platform/files/folders.h"
 #include "platform/ui/msgbox.h"
+#include "search/search_sort.h"
+#include "search/sql_builder.h"
+#include "support/first_row.h"
 #include "support/peak_memory.h"
 #include "support/real_data.h"
 #include "support/sqlite_shell.h"
@@ -161,6 +165,28 @@ double mbPerSecond(const Timed& t) {
     return t.seconds > 0 ? t.bytes / 1e6 / t.seconds : 0;
 }
 
+// How soon the export run has its first row of a search, beside the list's first screen of it.
+void firstRowRuns(const bench::RealData& data, const dataset::DataSet& dataSet, const QString& out) {
+    struct Stop : exporting::ExportProgress {
+        QElapsedTimer clock;
+        double ms = -1;
+        void started(long long) override {}
+        void counted(long long) override {
+            ms = clock.nsecsElapsed() / 1e6;
+            throw bench::FirstRowReached();
+        }
+    };
+    bench::compareFirstRows("first row of a search sorted by name", "export", data.database, dataSet.connect, true,
+                            [&](const bench::FirstRowSearch& s) {
+                                Stop stop;
+                                stop.clock.start();
+                                exporting::runExport(
+                                    out, search::sortedSearchSQL(search::buildSearchSQL(s.lookups), search::kColName),
+                                    {ExportFormat::CommaDelimited, SortOrder::Name, false}, dataSet, data.folder, stop);
+                                return stop.ms;
+                            });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -262,6 +288,8 @@ int main(int argc, char** argv) {
             std::printf(" | | | %.2f | | |\n", cpu);
         std::fflush(stdout);
     }
+    if (QLatin1String("first row").contains(o.only, Qt::CaseInsensitive))
+        firstRowRuns(data, dataSet, work + QStringLiteral("/FIRST.CSV"));
     std::printf("\n%s at the end\n", qPrintable(bench::describeLoad()));
     return 0;
 }

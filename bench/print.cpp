@@ -10,10 +10,14 @@
 // - the summary of a larger data set (100,000 employers) to the window: how soon the preview shows
 //   its first page, how soon it has counted its pages, and the longest the window went unpainted.
 //
-// Usage: bench_print [--employers N] [--state ST] [--dir DIR] [--preview M]
+// - with --first-row only: how soon the print run has the first row of a search, beside the list.
+//
+// Usage: bench_print [--employers N] [--state ST] [--dir DIR] [--preview M] [--first-row]
 //        (defaults: 10000, PA, build/bench-data, 100000; --preview 0 leaves the preview out)
+#include "support/first_row.h"
 #include "support/peak_memory.h"
 #include "support/real_data.h"
+#include "support/sqlite_shell.h"
 
 #include "dataset/data_set.h"
 #include "dataset/report_database.h"
@@ -22,10 +26,13 @@
 #include "platform/report/layout.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
+#include "platform/ui/msgbox.h"
 #include "platform/ui/printer.h"
 #include "printing/print_run.h"
 #include "printing/report_engine.h"
 #include "printing/report_files.h"
+#include "search/search_sort.h"
+#include "search/sql_builder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -219,6 +226,35 @@ void previewRun(const bench::DataOptions& o, int employers, const QString& priva
     delete preview;
 }
 
+// How soon the print run has its first row of a search, beside the list's first screen of it.
+void firstRowRuns(const bench::RealData& data, const dataset::DataSet& dataSet, const QString& privateFolder) {
+    files::setProgramFolder(data.folder);
+    files::setTempDirOverride(privateFolder);
+    ui::setMsgBoxHandler([](const QString&, int, const QString&) { return int(ui::vbOK); });
+    struct Stop : printing::PrintProgress {
+        QElapsedTimer clock;
+        double ms = -1;
+        void gathering(long long) override {}
+        void written(long long) override {
+            ms = clock.nsecsElapsed() / 1e6;
+            throw bench::FirstRowReached();
+        }
+    };
+    bench::compareFirstRows("first row of a search sorted by name", "print", data.database, dataSet.connect, false,
+                            [&](const bench::FirstRowSearch& s) {
+                                const printing::SearchToPrint search{
+                                    search::sortedSearchSQL(search::buildSearchSQL(s.lookups), search::kColName),
+                                    QString::fromLatin1(s.name), 1};
+                                Stop stop;
+                                printing::ReportPrinter engine(nullptr);
+                                stop.clock.start();
+                                printing::runPrint({printing::PrintFormat::Summary, printing::PrintSort::Name,
+                                                    false, 1},
+                                                   search, dataSet, data.folder, engine, stop);
+                                return stop.ms;
+                            });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -229,13 +265,21 @@ int main(int argc, char** argv) {
         args << QStringLiteral("--employers") << QStringLiteral("10000");
     if (!args.contains(QStringLiteral("--state"))) args << QStringLiteral("--state") << QStringLiteral("PA");
     int previewEmployers = 100000;
-    const bench::DataOptions o =
-        bench::parseOptions(args, "bench_print [--employers N] [--state ST] [--dir DIR] [--preview M]",
-                            [&](const QString& a, const std::function<QString()>& value) {
-                                if (a != QLatin1String("--preview")) return false;
-                                previewEmployers = std::max(0, value().toInt());
-                                return true;
-                            });
+    bool firstRow = false;
+    const bench::DataOptions o = bench::parseOptions(
+        args, "bench_print [--employers N] [--state ST] [--dir DIR] [--preview M] [--first-row]",
+        [&](const QString& a, const std::function<QString()>& value) {
+            if (a == QLatin1String("--first-row")) return firstRow = true;
+            if (a != QLatin1String("--preview")) return false;
+            previewEmployers = std::max(0, value().toInt());
+            return true;
+        });
+    if (firstRow) { // on the searches' data (bench_search_speed's, seed 19), and nothing else
+        QTemporaryDir work;
+        const bench::RealData data = bench::ensureRealData(o.dir, o.state, o.employers, 19);
+        firstRowRuns(data, {data.state, dataset::defaultConnect(data.state)}, work.filePath(QStringLiteral("private")));
+        return 0;
+    }
     const bench::RealData data = bench::ensureRealData(o.dir, o.state, o.employers, 11);
     std::printf("data: %d employers of %s in %s%s\n%s\n", data.employers, qPrintable(data.state),
                 qPrintable(data.folder), data.built ? " (built now)" : "", qPrintable(bench::describeLoad()));
