@@ -95,14 +95,14 @@ struct Timed {
 };
 
 // One run of the program's export; the records and bytes in t.
-Sample runProgram(const QString& out, const QString& sql, ExportFormat format, SortOrder sort,
+Sample runProgram(const QString& out, const search::Search& search, ExportFormat format, SortOrder sort,
                   const dataset::DataSet& dataSet, const QString& folder, Timed& t) {
     Quiet quiet;
     const double cpu = cpuSeconds(RUSAGE_SELF);
     QElapsedTimer clock;
     clock.start();
     const exporting::ExportResult r =
-        exporting::runExport(out, sql, {format, sort, false}, dataSet, folder, quiet);
+        exporting::runExport(out, search, {format, sort, false}, dataSet, folder, quiet);
     const Sample sample{clock.nsecsElapsed() / 1e9, cpuSeconds(RUSAGE_SELF) - cpu};
     if (r.end != exporting::ExportEnd::Completed) {
         std::fprintf(stderr, "the export did not complete\n");
@@ -181,7 +181,7 @@ void firstRowRuns(const bench::RealData& data, const dataset::DataSet& dataSet, 
                                 Stop stop;
                                 stop.clock.start();
                                 exporting::runExport(
-                                    out, search::sortedSearchSQL(search::buildSearchSQL(s.lookups), search::kColName),
+                                    out, search::buildSearch(s.lookups).sortedBy(search::searchOrder(search::kColName)),
                                     {ExportFormat::CommaDelimited, SortOrder::Name, false}, dataSet, data.folder, stop);
                                 return stop.ms;
                             });
@@ -208,24 +208,29 @@ int main(int argc, char** argv) {
         return int(ui::vbOK);
     });
 
-    // The search: the first K employers by file number, in the name order a search tab opens in.
-    QString last;
+    // The search: the employers of the first K file numbers or a few less (a file number may have
+    // several sequences), by a file number lookup, in the name order a search tab opens in.
+    SQLPARAMETER files;
+    files.SQLEXPR = QStringLiteral("FILENUM");
     {
         auto db = dao::Database::open(data.database, false, true, dataSet.connect);
         // The loader refuses some generated employers: the search stays within the record limit.
         const long long employers = db->scalar(QStringLiteral("SELECT COUNT(*) FROM PRIME")).toLongLong();
         o.records = int(std::min<long long>(o.records, employers / 10));
-        last = db->scalar(QStringLiteral("SELECT FILESEQ FROM PRIME ORDER BY FILESEQ LIMIT 1 OFFSET %1")
-                              .arg(o.records - 1))
-                   .toString();
+        files.SQLTHRU = db->scalar(QStringLiteral("SELECT max(FILE) FROM PRIME WHERE FILE < (SELECT FILE FROM PRIME "
+                                                  "ORDER BY FILE LIMIT 1 OFFSET %1)")
+                                       .arg(o.records - 1))
+                            .toString();
     }
-    const QString where = QStringLiteral("FILESEQ <= '%1'").arg(last);
-    const QString sql = QStringLiteral("SELECT * FROM PRIME WHERE %1 ORDER BY NAME1").arg(where);
+    const search::Search search = search::buildSearch({files}).sortedBy(search::searchOrder(search::kColName));
+    const QString where = search.whereClause();
+    const QString sql = search.text();
 
     std::printf("data: %s, %d employers, made by velk-setup, velk-gen --seed 19 and velk-load\n",
                 qPrintable(data.state), data.employers);
     std::printf("disk: %s\n", qPrintable(bench::describeDisk(data.database)));
-    std::printf("search: %s (%d records); median of %d runs; shell: %s; %s\n", qPrintable(sql), o.records, o.runs,
+    std::printf("search: %s (at most %d records); median of %d runs; shell: %s; %s\n", qPrintable(sql), o.records,
+                o.runs,
                 bench::shellAvailable() ? "sqlite3" : "not installed (apt-get install sqlite3)",
                 qPrintable(bench::describeLoad()));
 
@@ -246,7 +251,7 @@ int main(int argc, char** argv) {
     };
     // One untimed run first, so the program and the shell both find the data in the page cache.
     Timed warm;
-    runProgram(work + QStringLiteral("/WARM.CSV"), sql, ExportFormat::CommaDelimited, SortOrder::Name,
+    runProgram(work + QStringLiteral("/WARM.CSV"), search, ExportFormat::CommaDelimited, SortOrder::Name,
                dataSet, data.folder, warm);
     std::printf(
         "\n| export | records | MB | program s | records/s | program MB/s | peak MB | shell s | shell MB/s "
@@ -260,7 +265,7 @@ int main(int argc, char** argv) {
         bench::resetPeak();
         // In turn, so that a change in the machine's load falls on both alike.
         for (int i = 0; i < o.runs; ++i) {
-            const Sample p = runProgram(work + u'/' + QLatin1String(c.file), sql, c.format, c.sort, dataSet,
+            const Sample p = runProgram(work + u'/' + QLatin1String(c.file), search, c.format, c.sort, dataSet,
                                         data.folder, program);
             programTimes.push_back(p.seconds);
             programCpu.push_back(p.cpu);

@@ -187,7 +187,7 @@ void previewRun(const bench::DataOptions& o, int employers, const QString& priva
     files::setProgramFolder(data.folder);
     files::setTempDirOverride(privateFolder);
     const dataset::DataSet dataSet{data.state, dataset::defaultConnect(data.state)};
-    const printing::SearchToPrint search{QStringLiteral("SELECT * FROM PRIME ORDER BY NAME1"),
+    const printing::SearchToPrint search{search::Search().sortedBy(search::searchOrder(search::kColName)),
                                          QStringLiteral("Benchmark"), data.employers};
     struct Painting : Timing {
         qint64 shown = 0;
@@ -243,7 +243,7 @@ void firstRowRuns(const bench::RealData& data, const dataset::DataSet& dataSet, 
     bench::compareFirstRows("first row of a search sorted by name", "print", data.database, dataSet.connect, false,
                             [&](const bench::FirstRowSearch& s) {
                                 const printing::SearchToPrint search{
-                                    search::sortedSearchSQL(search::buildSearchSQL(s.lookups), search::kColName),
+                                    search::buildSearch(s.lookups).sortedBy(search::searchOrder(search::kColName)),
                                     QString::fromLatin1(s.name), 1};
                                 Stop stop;
                                 printing::ReportPrinter engine(nullptr);
@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
     const long long count = dao::Database::open(data.database, false, true, dataSet.connect)
                                 ->scalar(QStringLiteral("SELECT COUNT(*) FROM PRIME"))
                                 .toLongLong();
-    const printing::SearchToPrint search{QStringLiteral("SELECT * FROM PRIME ORDER BY NAME1"),
+    const printing::SearchToPrint search{search::Search().sortedBy(search::searchOrder(search::kColName)),
                                          QStringLiteral("Benchmark"), count};
     const QString floorPdf = work.filePath(QStringLiteral("floor.pdf"));
 
@@ -340,9 +340,8 @@ int main(int argc, char** argv) {
     files::setProgramFolder(notes);
     const QVariant file = dao::Database::open(database, false, true, dataSet.connect)
                               ->scalar(QStringLiteral("SELECT FILE FROM PRIME ORDER BY FILE"));
-    const printing::SearchToPrint one{
-        QStringLiteral("SELECT * FROM PRIME WHERE FILE = '%1' AND SEQUENCE = '01'").arg(file.toString()),
-        QStringLiteral("Long note"), 1};
+    const printing::SearchToPrint one{search::Search::oneRecord(file.toString(), QStringLiteral("01")),
+                                      QStringLiteral("Long note"), 1};
     std::printf("\nlong note printed as one employer's detail report\n%-7s %9s %6s %8s %10s %8s %6s\n",
                 "note", "chars", "pages", "seconds", "s/100K ch", "bare Qt", "ratio");
     for (const char* kind : {"words", "CJK", "lines", "letters"}) {

@@ -171,9 +171,9 @@ struct Timing {
     long long count = 0;
 };
 
-// The search's query as the search tab opens it: its terms, sorted by the column.
-dao::QueryTerms searchQuery(const Search& s) {
-    return *search::sortedSearchTerms(search::buildSearchTerms(s.lookups), s.column);
+// The search as the search tab opens it: sorted by the column.
+search::Search searchQuery(const Search& s) {
+    return search::buildSearch(s.lookups).sortedBy(search::searchOrder(s.column));
 }
 
 // The search tab's path: the sorted search opened as a dynaset, a screen of its grid columns read,
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
         const Search s = searches().at(size_t(o.child));
         auto db = dao::Database::open(o.database, false, false, dataset::defaultConnect(o.data.state));
         if (o.data.mmap >= 0) db->execute(QStringLiteral("PRAGMA mmap_size=%1").arg(o.data.mmap));
-        std::printf("%.1f\n", runProgram(*db, searchQuery(s)).totalMs);
+        std::printf("%.1f\n", runProgram(*db, searchQuery(s).terms()).totalMs);
         return 0;
     }
     const bench::RealData data = bench::ensureRealData(o.data.dir, o.data.state, o.data.employers, 19);
@@ -251,9 +251,9 @@ int main(int argc, char** argv) {
     for (size_t index = 0; index < all.size(); ++index) {
         const Search& s = all[index];
         if (!o.only.isEmpty() && !QString::fromLatin1(s.name).contains(o.only, Qt::CaseInsensitive)) continue;
-        const QString where = search::buildWhereClause(s.lookups);
-        const dao::QueryTerms query = searchQuery(s);
-        const QString& sql = query.text;
+        const search::Search query = searchQuery(s);
+        const QString where = query.whereClause();
+        const QString sql = query.text();
         const QString countSql =
             QStringLiteral("SELECT COUNT(*) FROM PRIME") + (where.isEmpty() ? QString() : " WHERE " + where);
 
@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
         Timing last;
         bench::ShellRun shell;
         for (int i = 0; i < o.runs; ++i) {
-            last = runProgram(*db, query);
+            last = runProgram(*db, query.terms());
             screen.push_back(last.screenMs);
             total.push_back(last.totalMs);
             const bench::ShellRun one = bench::runShell(database, sql, countSql, 1, i == 0);

@@ -25,6 +25,8 @@
 #include "printing/report_engine.h"
 #include "printing/report_files.h"
 #include "search/lookup_editor.h"
+#include "search/search_sort.h"
+#include "search/sql_builder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -155,11 +157,10 @@ bool printReports(const QString& program) {
         printing::PrintSort sort;
         bool window;
         int pages;
-        QString where = QString(); // which employers the search selects
+        bool assignedRisk = false; // the employers with an NJ A/R date, or all of them
     };
     const Report reports[] = {
-        {"report-detail-nj", "NJ", printing::PrintFormat::Detail, printing::PrintSort::Name, false, 2,
-         QStringLiteral(" WHERE NJAR > 0")},
+        {"report-detail-nj", "NJ", printing::PrintFormat::Detail, printing::PrintSort::Name, false, 2, true},
         {"report-detail-ny", "NY", printing::PrintFormat::Detail, printing::PrintSort::Name, false, 1},
         {"report-summary-pm", "PM", printing::PrintFormat::Summary, printing::PrintSort::ExpirationDate,
          false, 1},
@@ -181,15 +182,19 @@ bool printReports(const QString& program) {
             loaded << r.state;
         }
         const dataset::DataSet set{r.state, dataset::defaultConnect(r.state)};
-        const long long count = dao::Database::open(set.databasePath(program), false, true, set.connect)
-                                    ->scalar(QStringLiteral("SELECT COUNT(*) FROM PRIME") + r.where)
-                                    .toLongLong();
+        SQLPARAMETER njar;
+        njar.SQLEXPR = QStringLiteral("NJARONLY");
+        njar.SQLFROM = QStringLiteral("0100");
+        njar.SQLTHRU = QStringLiteral("1299");
+        const search::Search search = search::buildSearch(r.assignedRisk ? SqlParameters{njar} : SqlParameters())
+                                          .sortedBy(search::searchOrder(search::kColName));
+        const long long count = qint64(dao::Database::open(set.databasePath(program), false, true, set.connect)
+                                           ->rowidsOf(search.terms())
+                                           .size());
         PictureEngine engine(QString::fromLatin1(r.name), r.pages);
         ok &= printing::runPrint(
             {r.format, r.sort, r.window, 1},
-            {QStringLiteral("SELECT * FROM PRIME") + r.where + QStringLiteral(" ORDER BY NAME1"),
-             r.where.isEmpty() ? QStringLiteral("Demo: all employers")
-                               : QStringLiteral("Demo: assigned risk"),
+            {search, r.assignedRisk ? QStringLiteral("Demo: assigned risk") : QStringLiteral("Demo: all employers"),
              count},
             set, program, engine, quiet);
     }
@@ -240,8 +245,8 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     shots[QStringLiteral("master.png")] = master->grab();
     {
-        VKEXPORT form(QStringLiteral("SELECT * FROM PRIME ORDER BY NAME1"), dataset::current(), program, program,
-                      master);
+        VKEXPORT form(search::Search().sortedBy(search::searchOrder(search::kColName)), dataset::current(), program,
+                      program, master);
         form.Form_Activate();
         form.show();
         QCoreApplication::processEvents();

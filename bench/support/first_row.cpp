@@ -44,7 +44,7 @@ double listFirstRowMs(const QString& database, const QString& connect, const Sql
     QElapsedTimer clock;
     clock.start();
     auto db = dao::Database::open(database, false, false, connect);
-    auto rs = db->OpenRecordset(*search::sortedSearchTerms(search::buildSearchTerms(lookups), search::kColName),
+    auto rs = db->OpenRecordset(search::buildSearch(lookups).sortedBy(search::searchOrder(search::kColName)).terms(),
                                 dao::RecordsetType::Dynaset);
     for (int r = 0; r < 30 && !rs->atEOF(); ++r, rs->MoveNext())
         (void)rs->value(QStringLiteral("NAME1"));

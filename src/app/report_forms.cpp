@@ -9,6 +9,7 @@
 #include "printing/report_engine.h"
 #include "printing/single_record_form.h"
 #include "results/list_form.h"
+#include "results/search_tabs.h"
 
 #include <QMdiArea>
 
@@ -18,10 +19,11 @@ namespace velk {
 
 printing::SearchToPrint searchToPrint(VKLIST& list) {
     printing::SearchToPrint search;
-    search.sql = list.SFILE->RecordSource;
+    const std::optional<search::Search>& shown = list.searchTabs().shown();
     search.title = list.SSTab1->tabText(list.SSTab1->currentIndex());
     dao::Recordset* rs = list.SFILE->Recordset();
-    if (!rs || search.sql.isEmpty() || (rs->atBOF() && rs->atEOF())) return search;
+    if (!rs || !shown || (rs->atBOF() && rs->atEOF())) return search;
+    search.search = *shown;
     // Counted at the last row, then back to the row the list shows.
     const bool onRow = !rs->atBOF() && !rs->atEOF();
     const dao::Bookmark here = onRow ? rs->bookmark() : dao::Bookmark();

@@ -11,7 +11,6 @@
 #include "maintenance/user_data.h"
 #include "platform/dao/dao.h"
 #include "platform/files/folders.h"
-#include "platform/grid/data_control.h"
 #include "platform/ui/form_slot.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/msgbox.h"
@@ -20,6 +19,7 @@
 #include "printing/print_run.h"
 #include "printing/report_engine.h"
 #include "results/list_form.h"
+#include "results/search_tabs.h"
 
 #include <QMdiArea>
 
@@ -79,8 +79,8 @@ void SubsystemForms::showNotes(bool modal) {
 void SubsystemForms::showExport() {
     MASTER* master = MASTER::instance();
     VKLIST* list = master ? master->listForm() : nullptr;
-    if (!list || !list->SFILE) return;
-    VKEXPORT form(list->SFILE->RecordSource, dataset::current(), files::programFolder(), master->MyDocuments,
+    if (!list || !list->searchTabs().shown()) return; // nothing shown to export
+    VKEXPORT form(*list->searchTabs().shown(), dataset::current(), files::programFolder(), master->MyDocuments,
                   master);
     form.Form_Activate();
     ui::showModal(form);

@@ -25,9 +25,9 @@ constexpr qint64 kPaintMs = 100;
 
 } // namespace
 
-VKEXPORT::VKEXPORT(const QString& searchSql, const dataset::DataSet& dataSet, const QString& programFolder,
+VKEXPORT::VKEXPORT(const search::Search& search, const dataset::DataSet& dataSet, const QString& programFolder,
                    const QString& myDocuments, QWidget* parent)
-    : QDialog(parent), searchSql_(searchSql), dataSet_(dataSet), programFolder_(programFolder),
+    : QDialog(parent), search_(search), dataSet_(dataSet), programFolder_(programFolder),
       myDocuments_(myDocuments) {
     setWindowTitle(QStringLiteral("Export Lookup Information"));
     setModal(true);
@@ -165,7 +165,7 @@ void VKEXPORT::Command1_Click() {
 
     setRunning(true);
     const exporting::ExportResult result =
-        exporting::runExport(dialog.FileName, searchSql_, chosen, dataSet_, programFolder_, *this);
+        exporting::runExport(dialog.FileName, search_, chosen, dataSet_, programFolder_, *this);
     if (count_ >= 0) showCount(); // the last count, however soon it came
     setRunning(false);
     restoreProgramFolder();

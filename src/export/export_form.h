@@ -1,5 +1,5 @@
 // VKEXPORT, the export form "Export Lookup Information": format, sort order and lower case; its OK
-// asks for the output file and runs the export of the list's record source.
+// asks for the output file and runs the export of the search the list shows.
 #pragma once
 
 #include "dataset/data_set.h"
@@ -23,9 +23,9 @@ class QRadioButton;
 class VKEXPORT : public QDialog, private exporting::ExportProgress {
     Q_OBJECT
 public:
-    // searchSql: the list's record source (a search, or one record after Export Record);
+    // search: what the list shows (a search, or one record after Export Record);
     // myDocuments: where the save dialog opens; programFolder: where the data set's database lies.
-    VKEXPORT(const QString& searchSql, const dataset::DataSet& dataSet, const QString& programFolder,
+    VKEXPORT(const search::Search& search, const dataset::DataSet& dataSet, const QString& programFolder,
              const QString& myDocuments, QWidget* parent = nullptr);
     ~VKEXPORT() override;
 
@@ -52,7 +52,7 @@ public:
     void Command2_Click();
 
     exporting::ExportOptions options() const;
-    QString searchSql() const { return searchSql_; }
+    const search::Search& search() const { return search_; }
     // The file dialog, made on the first run and kept for the later ones; null before.
     exporting::Cmdlg* fileDialog() const { return cmdlg_.get(); }
     // How the last run ended; nothing before the first.
@@ -71,7 +71,7 @@ private:
     // The save dialog opens in the program folder when it is shown next without being set up.
     void restoreProgramFolder();
 
-    QString searchSql_;
+    search::Search search_;
     dataset::DataSet dataSet_;
     QString programFolder_;
     QString myDocuments_;

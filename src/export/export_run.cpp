@@ -25,8 +25,6 @@ namespace exporting {
 
 namespace {
 
-const QString kOrderBy = QStringLiteral(" ORDER BY ");
-
 // The file being written: lines gathered in memory and written in large pieces to a temporary
 // file beside the target, which takes the target's place only at commit.
 class OutputFile {
@@ -72,9 +70,9 @@ public:
         for (int i = 0; i < fieldsRead(newJersey); ++i)
             index_[size_t(i)] = rows_.columnIndex(fieldName(Field(i)));
     }
-    // The rows of PRIME whose rowids keysSql gives, for lines in that order: the rows are put in
-    // order by their keys alone, then read by rowid, only the fields the export writes.
-    static std::unique_ptr<RowSource> byRowid(dao::Database& db, const QString& keysSql, bool newJersey) {
+    // The rows of PRIME of those rowids, for lines in that order, read by rowid, only the fields
+    // the export writes; a rowid whose row is gone is passed over.
+    static std::unique_ptr<RowSource> byRowid(dao::Database& db, std::vector<qint64> rowids, bool newJersey) {
         QStringList fields;
         {
             const RowSource all(db, QStringLiteral("SELECT * FROM PRIME WHERE 0"), newJersey);
@@ -84,10 +82,7 @@ public:
         auto source = std::make_unique<RowSource>(
             db, QStringLiteral("SELECT %1 FROM PRIME WHERE rowid = ?").arg(fields.join(QLatin1String(", "))),
             newJersey);
-        dao::Statement keys(db, dao::translateJetSql(keysSql));
-        source->rowids_.emplace();
-        while (keys.step())
-            source->rowids_->push_back(keys.column(0).toLongLong());
+        source->rowids_ = std::move(rowids);
         return source;
     }
     // True when the rows come a chunk at a time out of the export's order (see chunk()).
@@ -301,10 +296,10 @@ constexpr qint64 kMappedBytes = qint64(4) << 30;
 // Rows of the expiry pass committed together; a failure leaves the working copy unused.
 constexpr int kExpiryBatch = 500;
 
-// The expiry order: every row of the search, omitted ones too, copied into the working copy of
-// the report database with the month and day of its newest mod's expiry, then read back by that,
-// 31 December first. Null when the working copy cannot be made; error says why.
-std::unique_ptr<RowSource> expiryOrdered(const QString& searchSql, const dataset::DataSet& dataSet,
+// The expiry order: every row of the search (in no order of its own), omitted ones too, copied into
+// the working copy of the report database with the month and day of its newest mod's expiry, then
+// read back by that, 31 December first. Null when the working copy cannot be made; error says why.
+std::unique_ptr<RowSource> expiryOrdered(const search::Search& search, const dataset::DataSet& dataSet,
                                          const QString& programFolder, dao::Database& state,
                                          std::unique_ptr<dao::Database>& report, ExportProgress& progress,
                                          QString& error) {
@@ -313,13 +308,13 @@ std::unique_ptr<RowSource> expiryOrdered(const QString& searchSql, const dataset
     report->setScratch();
     {
         dataset::ReportRowWriter writer(dataset::RowWriter::ExpiryPass, dataSet, state, *report);
-        std::unique_ptr<dao::Recordset> search =
-            state.OpenRecordset(withoutOrder(searchSql), dao::RecordsetType::Snapshot, dao::ForwardOnly);
+        std::unique_ptr<dao::Recordset> rows =
+            state.OpenRecordset(search.terms(), dao::RecordsetType::Snapshot, dao::ForwardOnly);
         std::optional<dao::Transaction> batch(std::in_place, *report);
         long long count = 0;
-        for (; !search->atEOF(); search->MoveNext()) {
+        for (; !rows->atEOF(); rows->MoveNext()) {
             progress.counted(++count);
-            writer.write(*search);
+            writer.write(*rows);
             if (count % kExpiryBatch == 0) {
                 batch->commit();
                 batch.emplace(*report);
@@ -333,26 +328,17 @@ std::unique_ptr<RowSource> expiryOrdered(const QString& searchSql, const dataset
 
 } // namespace
 
-QString withoutOrder(const QString& searchSql) {
-    const qsizetype p = searchSql.lastIndexOf(kOrderBy);
-    return p < 0 ? searchSql : searchSql.left(p);
-}
-
-QString reorderedSearch(const QString& searchSql, SortOrder sort) {
-    const qsizetype p = searchSql.lastIndexOf(kOrderBy);
-    if (p < 0 || sort == SortOrder::Expiry) return searchSql;
-    return searchSql.left(p) + kOrderBy + (sort == SortOrder::Zip ? QStringLiteral("ZIP") : QStringLiteral("NAMESORT"));
-}
-
-QString nameOrderRowids(const QString& searchSql, SortOrder sort) {
-    // The search list's SQL as the search building makes it.
-    static const QString head = QStringLiteral("SELECT * FROM PRIME WHERE ");
-    const QString search = withoutOrder(searchSql);
-    if (sort != SortOrder::Name || search.size() == searchSql.size() || !search.startsWith(head)) return {};
-    // The unary plus keeps the name's collation but not its index, which SQLite would walk whole.
-    return QStringLiteral("SELECT rowid FROM PRIME WHERE rowid IN (SELECT rowid FROM PRIME WHERE %1) "
-                          "ORDER BY +NAMESORT, FILE, SEQUENCE")
-        .arg(search.mid(head.size()));
+search::Search exportedSearch(const search::Search& search, SortOrder sort) {
+    if (search.order().isEmpty()) return search;
+    switch (sort) {
+    case SortOrder::Name:
+        return search.sortedBy({{QStringLiteral("NAMESORT")}});
+    case SortOrder::Zip:
+        return search.sortedBy({{QStringLiteral("ZIP")}});
+    case SortOrder::Expiry:
+        break;
+    }
+    return search.withoutOrder();
 }
 
 bool exceedsRecordLimit(long long searchCount, long long allEmployers) {
@@ -375,7 +361,7 @@ QString countMessage(long long companies) {
     return QStringLiteral("Exporting information on %1 companies").arg(companies);
 }
 
-ExportResult runExport(const QString& outputPath, const QString& searchSql, const ExportOptions& options,
+ExportResult runExport(const QString& outputPath, const search::Search& search, const ExportOptions& options,
                        const dataset::DataSet& dataSet, const QString& programFolder, ExportProgress& progress) {
     ui::BusyCursor busy;
     const QFileInfo target(outputPath);
@@ -396,35 +382,35 @@ ExportResult runExport(const QString& outputPath, const QString& searchSql, cons
         // The run reads its rows and every employer's mods and classes once, all over the file: the
         // pages are read where the system keeps them rather than copied into the connection first.
         state->execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kMappedBytes));
+        // The rows, their mods and classes as they stand at one moment, whatever another copy of
+        // the program writes meanwhile (it waits for the end of the run).
+        std::optional<dao::Transaction> reading(std::in_place, *state);
         // The whole search counts, however far the list has read it.
-        const long long companies =
-            state->scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(withoutOrder(searchSql))).toLongLong();
+        const search::Search exported = exportedSearch(search, options.sort);
+        std::vector<qint64> rowids = state->rowidsOf(exported.terms());
+        const long long companies = qint64(rowids.size());
         const long long employers = state->scalar(QStringLiteral("SELECT COUNT(*) FROM PRIME")).toLongLong();
         if (exceedsRecordLimit(companies, employers)) {
+            reading.reset(); // nothing held while the message is up
             tell(tooMuchDataText());
             return {ExportEnd::TooMuchData};
         }
         progress.started(companies);
-        // The rows, their mods and classes as they stand at one moment, whatever another copy of
-        // the program writes meanwhile (it waits for the end of the run).
-        dao::Transaction reading(*state);
 
-        // A single record (no order clause) is read as it stands in every order.
-        const bool byExpiry = options.sort == SortOrder::Expiry && searchSql.contains(kOrderBy);
+        // A search in no order of its own (a single record) is read as it stands in every order.
+        const bool byExpiry = options.sort == SortOrder::Expiry && !search.order().isEmpty();
         std::unique_ptr<dao::Database> report;
         std::unique_ptr<RowSource> rows;
         if (byExpiry) {
             QString error;
-            rows = expiryOrdered(searchSql, dataSet, programFolder, *state, report, progress, error);
+            rows = expiryOrdered(exported, dataSet, programFolder, *state, report, progress, error);
             if (!rows) {
+                reading.reset();
                 tell(noWorkingCopyText() + QLatin1Char('\n') + error);
                 return {ExportEnd::NoWorkingCopy};
             }
-        } else if (const QString keys = nameOrderRowids(searchSql, options.sort); !keys.isEmpty()) {
-            rows = RowSource::byRowid(*state, keys, dataSet.isNJ());
         } else {
-            rows =
-                std::make_unique<RowSource>(*state, reorderedSearch(searchSql, options.sort), dataSet.isNJ());
+            rows = RowSource::byRowid(*state, std::move(rowids), dataSet.isNJ());
         }
         const long long written = writeRows(*rows, *state, options, byExpiry, dataSet.isNJ(), out, progress);
         rows.reset();

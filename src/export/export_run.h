@@ -5,6 +5,7 @@
 
 #include "dataset/data_set.h"
 #include "export/export_records.h"
+#include "search/search.h"
 
 #include <QString>
 
@@ -18,19 +19,10 @@ struct ExportOptions {
     bool lowerCase = false;
 };
 
-// The search's SQL without its closing order clause, cut at the last " ORDER BY " (so a search
-// value holding those words is kept); unchanged when it has none (a single record).
-QString withoutOrder(const QString& searchSql);
-// The SQL that reads the rows in name or ZIP order: the search's own order replaced by NAMESORT or
-// ZIP. A search without an order clause is read unchanged in every order.
-QString reorderedSearch(const QString& searchSql, SortOrder sort);
-
-// In name order a search of PRIME alone is read by its rowids: the SQL that gives them, the few
-// rows the search holds picked by whatever index answers the search and put in order by their
-// keys, rather than a walk over the whole name index with a read of the table at every entry to
-// test the search. Its rows and their order are those of reorderedSearch's SQL: the name index's
-// order, equal names by file number and sequence. "" for any other search or order.
-QString nameOrderRowids(const QString& searchSql, SortOrder sort);
+// The search as the export reads its rows: in name order by NAMESORT, in ZIP order by ZIP; in the
+// expiry order in no order of its own (the expiry pass puts the rows in order). A search in no
+// order of its own (the single record of Export Record) is read as it stands in every order.
+search::Search exportedSearch(const search::Search& search, SortOrder sort);
 
 // A search of more than a tenth of the data set's employers is refused; exactly a tenth passes.
 bool exceedsRecordLimit(long long searchCount, long long allEmployers);
@@ -65,10 +57,10 @@ struct ExportResult {
     long long written = 0; // records written (the count shown last)
 };
 
-// Runs the export of the rows of searchSql (the list's record source) of dataSet, whose database
-// lies in programFolder, to outputPath. Every end but Completed is told in a message box and
-// leaves outputPath as it was (an earlier file whole, no new file); the hourglass shows meanwhile.
-ExportResult runExport(const QString& outputPath, const QString& searchSql, const ExportOptions& options,
+// Runs the export of the rows of search (what the list shows) of dataSet, whose database lies in
+// programFolder, to outputPath. Every end but Completed is told in a message box and leaves
+// outputPath as it was (an earlier file whole, no new file); the hourglass shows meanwhile.
+ExportResult runExport(const QString& outputPath, const search::Search& search, const ExportOptions& options,
                        const dataset::DataSet& dataSet, const QString& programFolder, ExportProgress& progress);
 
 } // namespace exporting

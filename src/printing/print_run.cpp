@@ -48,9 +48,10 @@ dataset::RowWriter writerFor(const PrintRequest& request) {
     }
 }
 
-// Opens the state database of the data set as the list has it: shared, read-write.
-std::unique_ptr<dao::Database> openState(const dataset::DataSet& dataSet, const QString& programFolder) {
-    return dao::Database::open(dataSet.databasePath(programFolder), false, false, dataSet.connect);
+// Opens the state database of the data set shared: as the list has it (read-write), or to read.
+std::unique_ptr<dao::Database> openState(const dataset::DataSet& dataSet, const QString& programFolder,
+                                         bool readOnly = false) {
+    return dao::Database::open(dataSet.databasePath(programFolder), false, readOnly, dataSet.connect);
 }
 
 // The search's employers that are to be printed, read with their mods, classes and descriptions
@@ -61,11 +62,14 @@ constexpr size_t kRowsAtOnce = 64;
 constexpr size_t kBatchesAhead = 8;
 
 void readEmployers(EmployersAhead::Feed& feed, dataset::RowWriter kind, const dataset::DataSet& dataSet,
-                   const QString& programFolder, const QString& sql) {
-    std::unique_ptr<dao::Database> state = openState(dataSet, programFolder);
+                   const QString& programFolder, const search::Search& search) {
+    std::unique_ptr<dao::Database> state = openState(dataSet, programFolder, true);
     dataset::ReportRowWriter reader(kind, dataSet, state.get(), nullptr);
+    // The employers, their mods and classes as they stand at one moment, whatever another copy of
+    // the program writes meanwhile (it waits for the end of the read).
+    dao::Transaction reading(*state);
     std::unique_ptr<dao::Recordset> list =
-        state->OpenRecordset(sql, dao::RecordsetType::Snapshot, dao::ForwardOnly);
+        state->OpenRecordset(search.terms(), dao::RecordsetType::Snapshot, dao::ForwardOnly);
     std::vector<dataset::ReportRow> rows;
     size_t n = 0;
     for (; !list->atEOF(); list->MoveNext()) {
@@ -184,7 +188,7 @@ bool runPrint(const PrintRequest& request, const SearchToPrint& search, const da
         dataset::ReportRowWriter writer(writerFor(request), dataSet, nullptr, reportDb.get());
         // Read on a thread of their own while the rows read before are written.
         EmployersAhead employers(kBatchesAhead, [&, kind = writerFor(request)](EmployersAhead::Feed& feed) {
-            readEmployers(feed, kind, dataSet, programFolder, search.sql);
+            readEmployers(feed, kind, dataSet, programFolder, search.search);
         });
         progress.gathering(search.count);
         // Batches of kPrintBatch employers; a failure rolls the open batch back.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dataset/data_set.h"
+#include "search/search.h"
 
 #include <QString>
 
@@ -16,9 +17,9 @@ class ReportEngine;
 enum class PrintFormat { Detail, Summary, LaserLabels, DotMatrixLabels };
 enum class PrintSort { Name, ExpirationDate, ZipCode };
 
-// The search the run prints: its SQL (the list's record source), its title and its number of rows.
+// The search the run prints (what the list shows), its title and its number of rows.
 struct SearchToPrint {
-    QString sql;
+    search::Search search;
     QString title;
     long long count = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "dataset/data_set.h"
 #include "dataset/text_rules.h"
-#include "platform/dao/jet_sql.h"
 
 #include <cmath>
 
@@ -87,11 +86,6 @@ QString modsRecordSource(const QString& file, const QString& sequence, PanelTab 
                   QStringLiteral(" ORDER BY EFFECTIVE DESC, EXPIRE DESC");
     if (tab == PanelTab::Search) sql += QLatin1Char(' ');
     return sql;
-}
-
-QString oneRecordSource(const QString& file, const QString& sequence) {
-    return QStringLiteral("SELECT * FROM PRIME WHERE FILE = ") + dao::quoteLiteral(file) +
-           QStringLiteral(" AND SEQUENCE = ") + dao::quoteLiteral(sequence);
 }
 
 QString markItCaption(const QVariant& omit) {

@@ -55,10 +55,6 @@ ModsHeadings modsHeadings(const QString& state);
 // double quotes doubled where they hold one. The search tab's text ends in one blank.
 QString modsRecordSource(const QString& file, const QString& sequence, PanelTab tab);
 
-// "SELECT * FROM PRIME WHERE FILE = '<file>' AND SEQUENCE = '<seq>'" (apostrophes doubled): the
-// one-record source that printing and export read.
-QString oneRecordSource(const QString& file, const QString& sequence);
-
 // The Exclude/Include button names what the next click does: "Include" while Omit is "Y".
 QString markItCaption(const QVariant& omit);
 // The mark after a toggle: "Y" becomes one blank, anything else (Null included) becomes "Y".

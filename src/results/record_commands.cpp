@@ -12,6 +12,7 @@
 #include "results/ny_address_form.h"
 #include "results/panel_rules.h"
 #include "results/record_detail.h"
+#include "results/search_tabs.h"
 
 namespace results {
 
@@ -65,10 +66,8 @@ bool narrowToCurrentRecord(VKLIST& list) {
     // The button shows on tab 0 only: the record is the all-records grid's current row.
     dao::Recordset* row = list.GFILE->Recordset();
     if (!hasCurrentRow(row)) return false;
-    list.SFILE->RecordSource =
-        oneRecordSource(row->text(QStringLiteral("FILE")), row->text(QStringLiteral("SEQUENCE")));
     try {
-        list.SFILE->Refresh();
+        list.searchTabs().showRecord(row->text(QStringLiteral("FILE")), row->text(QStringLiteral("SEQUENCE")));
     } catch (const dao::DaoError& e) {
         ui::MsgBox(e.message(), ui::vbOKOnly | ui::vbExclamation);
         return false;

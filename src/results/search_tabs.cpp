@@ -53,8 +53,7 @@ void SearchTabs::run(const QString& workspaceFolder, bool copySqlMarked) {
         c_.tabs->setCurrentIndex(0);
         return;
     }
-    SearchSQL = prepared.sql;
-    searchTerms_ = prepared.terms;
+    search_ = prepared.search;
     ui::BusyCursor busy;
     c_.panel->showLookupRunning();
     sort(search::kColName); // loads the result, the count and the panel
@@ -67,12 +66,11 @@ void SearchTabs::sort(int column) {
     c_.grid->setColumnCaption(search::kColExpires, search::expiresCaption(dataset::current().code));
     SortField = c_.grid->columnSpec(column).field;
     sortOrder_ = column == search::kColExpires ? ResultOrder::ByAnniversary : ResultOrder::ByValue;
-    if (SearchSQL.isEmpty()) return;
-    const QString sorted = search::sortedSearchSQL(SearchSQL, column);
-    // The text stays the record source that print and export read; the recordset runs its parts.
-    if (!sorted.isEmpty()) c_.result->RecordSourceTerms = search::sortedSearchTerms(searchTerms_, column);
+    if (!search_) return;
+    const QVector<dao::OrderKey> order = search::searchOrder(column);
     try {
-        showResult(sorted.isEmpty() ? c_.result->RecordSource : sorted);
+        // Another column leaves the result as it is.
+        showResult(order.isEmpty() && shown_ ? *shown_ : search_->sortedBy(order));
     } catch (const dao::DaoError& e) {
         // A search the database refuses is said and the list falls back to all records.
         ui::MsgBox(e.message(), ui::vbOKOnly | ui::vbExclamation);
@@ -80,10 +78,20 @@ void SearchTabs::sort(int column) {
     }
 }
 
-void SearchTabs::showResult(const QString& recordSource) {
-    ui::BusyCursor busy;
-    c_.result->RecordSource = recordSource;
+void SearchTabs::load(const search::Search& shown) {
+    shown_ = shown;
+    c_.result->RecordSource = shown.text();
+    c_.result->RecordSourceTerms = shown.terms();
     c_.result->Refresh();
+}
+
+void SearchTabs::showRecord(const QString& file, const QString& sequence) {
+    load(search::Search::oneRecord(file, sequence));
+}
+
+void SearchTabs::showResult(const search::Search& shown) {
+    ui::BusyCursor busy;
+    load(shown);
     dao::Recordset* rs = c_.result->Recordset();
     try {
         countAllRows(*rs);

@@ -3,12 +3,13 @@
 // The list form owns the controls; this part works on them.
 #pragma once
 
-#include "platform/dao/query_terms.h"
 #include "results/type_ahead.h"
+#include "search/search.h"
 
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class QLineEdit;
 
@@ -47,11 +48,18 @@ public:
     // Orders the shown search by a column of the search grid: 0 file number, 2 name, 3 expiry (by
     // month and day); 1 only empties the type-ahead box.
     void sort(int column);
-    // Shows recordSource's rows in the search grid with their count, the first row current, or an
+    // Shows the rows of a search in the search grid with their count, the first row current, or an
     // empty panel when there is none. Throws dao::DaoError.
-    void showResult(const QString& recordSource);
+    void showResult(const search::Search& shown);
+    // Loads the search grid's data control with the one record of Export Record. Throws
+    // dao::DaoError.
+    void showRecord(const QString& file, const QString& sequence);
 
-    QString SearchSQL; // the shown search's SQL without ORDER BY
+    // The selected tab's search as last run, in no order (its text is the SearchSQL of the
+    // original); none before the first run.
+    const std::optional<search::Search>& tabSearch() const { return search_; }
+    // What the search grid's data control holds: the search sorted as shown, or one record.
+    const std::optional<search::Search>& shown() const { return shown_; }
     QString SortField; // field of the search grid's sorted column, read by the type-ahead
     // How the shown result is sorted, for the type-ahead: by the sort field, or by anniversary.
     ResultOrder sortOrder() const { return sortOrder_; }
@@ -59,7 +67,10 @@ public:
 private:
     Controls c_;
     std::array<QString, 11> files_;
-    dao::QueryTerms searchTerms_; // SearchSQL in its parts
+    // The search grid's data control reads shown's terms; its record source is shown's text.
+    void load(const search::Search& shown);
+
+    std::optional<search::Search> search_, shown_;
     ResultOrder sortOrder_ = ResultOrder::ByValue;
 };
 

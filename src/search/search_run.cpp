@@ -23,11 +23,9 @@ PreparedSearch prepareSearch(const QString& folder, const QString& fileName, con
         ui::MsgBox(warning, ui::vbOKOnly | ui::vbExclamation, QString::fromLatin1(kVerifyTitle));
         return run;
     }
-    run.terms = buildSearchTerms(run.lookups);
-    run.sql = run.terms.text;
-    if (run.sql == QLatin1String("SELECT * FROM PRIME"))
-        ui::MsgBox(QStringLiteral("ALL RECORDS SELECTED"), ui::vbOKOnly);
-    copySqlIfMarked(copyMarked, run.sql);
+    run.search = buildSearch(run.lookups);
+    if (run.search.whereClause().isEmpty()) ui::MsgBox(QStringLiteral("ALL RECORDS SELECTED"), ui::vbOKOnly);
+    copySqlIfMarked(copyMarked, run.search.text());
     run.ok = true;
     return run;
 }

@@ -2,8 +2,8 @@
 // "Copy SQL to Clipboard" behaviour.
 #pragma once
 
-#include "platform/dao/query_terms.h"
 #include "search/lookup_parameter.h"
+#include "search/search.h"
 
 #include <QString>
 
@@ -12,8 +12,7 @@ namespace search {
 struct PreparedSearch {
     bool ok = false;       // false: a message was shown and the list form falls back to tab 0
     SqlParameters lookups; // as read from the file
-    QString sql;           // the search SQL without ORDER BY
-    dao::QueryTerms terms; // the same search in parts, as the list's recordset runs it
+    Search search;         // in no order
 };
 
 // Reads folder/fileName, refuses it with a "Parameter Verification" warning when verifyLookups objects,

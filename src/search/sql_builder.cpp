@@ -2,10 +2,11 @@
 
 #include "dataset/categories.h"
 #include "dataset/data_set.h"
-#include "dataset/text_rules.h"
 #include "platform/dao/jet_sql.h"
 
 #include <QRegularExpression>
+
+#include <functional>
 
 namespace search {
 
@@ -68,32 +69,19 @@ QString verifyLookups(const SqlParameters& lookups, const QString& state) {
     return QString();
 }
 
-namespace {
-
-enum Group { County, Zip, Area, Sic, User1, User2, User3, GroupCount };
-
-// The conditions of a search's clause, each whole, before they are joined.
-struct ClauseParts {
-    QStringList andList;  // conditions that must all hold
-    QVector<bool> expiry; // per AND-list condition: it reads the expiry through MONTH and DAY
-    QStringList classInclude, classExclude; // class ranges
-    QStringList groups[GroupCount];         // included ranges of a field, any of which may hold
-};
-
-// expiry: the expiry's month * 100 + day as the clause writes it.
-ClauseParts partsOf(const SqlParameters& lookups, const QString& expiry = kExpiry) {
-    ClauseParts parts;
-    auto orGroupOf = [](const QString& code) -> int {
-        if (code == QLatin1String("COUNTY")) return County;
-        if (code == QLatin1String("ZIP")) return Zip;
-        if (code == QLatin1String("AREA")) return Area;
-        if (code == QLatin1String("SIC")) return Sic;
-        if (code == QLatin1String("User1")) return User1;
-        if (code == QLatin1String("User2")) return User2;
-        if (code == QLatin1String("User3")) return User3;
+Search buildSearch(const SqlParameters& lookups) {
+    Search s;
+    auto groupOf = [](const QString& code) -> int {
+        if (code == QLatin1String("COUNTY")) return Search::County;
+        if (code == QLatin1String("ZIP")) return Search::Zip;
+        if (code == QLatin1String("AREA")) return Search::Area;
+        if (code == QLatin1String("SIC")) return Search::Sic;
+        if (code == QLatin1String("User1")) return Search::User1;
+        if (code == QLatin1String("User2")) return Search::User2;
+        if (code == QLatin1String("User3")) return Search::User3;
         return -1;
     };
-    // Column names of the OR-group fields and of the plain quoted ranges, by code.
+    // Column names of the group fields and of the plain quoted ranges, by code.
     auto columnOf = [](const QString& code) -> QString {
         if (code == QLatin1String("User1") || code == QLatin1String("User2") ||
             code == QLatin1String("User3"))
@@ -101,9 +89,11 @@ ClauseParts partsOf(const SqlParameters& lookups, const QString& expiry = kExpir
         if (code == QLatin1String("FILENUM")) return QStringLiteral("FILE");
         return code;
     };
-    auto condition = [&](const QString& text, bool readsExpiry = false) {
-        parts.andList << text;
-        parts.expiry << readsExpiry;
+    auto condition = [&](const QString& text) { s.conditions_.append({text, text}); };
+    // A condition on the expiry's month * 100 + day: written as the text has it, and run with
+    // MONTHDAY(EXPIRE), one call instead of two, after the others.
+    auto expiryCondition = [&](const std::function<QString(const QString&)>& write) {
+        s.conditions_.append({write(kExpiry), write(QStringLiteral("MONTHDAY(EXPIRE)")), true});
     };
 
     for (const SQLPARAMETER& p : lookups) {
@@ -112,18 +102,14 @@ ClauseParts partsOf(const SqlParameters& lookups, const QString& expiry = kExpir
         const QString& t = p.SQLTHRU;
         const bool ex = p.SQLEXCLUDE;
         if (code == QLatin1String("EXPIRE")) {
-            if (QString::compare(f, t, Qt::CaseSensitive) > 0) {
-                // The range runs over the year end.
-                if (ex)
-                    condition(expiry + " NOT BETWEEN " + f + " AND 1231 AND " + expiry +
-                                  " NOT BETWEEN 0101 AND " + t,
-                              true);
-                else
-                    condition("(" + expiry + " BETWEEN " + f + " AND 1231 OR " + expiry +
-                                  " BETWEEN 0101 AND " + t + ")",
-                              true);
+            if (QString::compare(f, t, Qt::CaseSensitive) > 0) { // the range runs over the year end
+                expiryCondition([&](const QString& e) {
+                    return ex ? e + " NOT BETWEEN " + f + " AND 1231 AND " + e + " NOT BETWEEN 0101 AND " + t
+                              : "(" + e + " BETWEEN " + f + " AND 1231 OR " + e + " BETWEEN 0101 AND " + t + ")";
+                });
             } else {
-                condition(expiry + (ex ? " NOT BETWEEN " : " BETWEEN ") + f + " AND " + t, true);
+                expiryCondition(
+                    [&](const QString& e) { return e + (ex ? " NOT BETWEEN " : " BETWEEN ") + f + " AND " + t; });
             }
         } else if (code == QLatin1String("MOD")) {
             condition(QStringLiteral("[MOD]") + (ex ? " NOT BETWEEN " : " BETWEEN ") + f + " AND " + t);
@@ -133,12 +119,12 @@ ClauseParts partsOf(const SqlParameters& lookups, const QString& expiry = kExpir
             condition(QStringLiteral("NJAR") + (ex ? " NOT BETWEEN " : " BETWEEN ") + njarValue(f) + " AND " +
                       njarValue(t));
         } else if (code == QLatin1String("CLASS")) {
-            (ex ? parts.classExclude : parts.classInclude) << quotedRange(QStringLiteral("CLASS"), p, false);
-        } else if (const int g = orGroupOf(code); g >= 0) {
+            (ex ? s.classOut_ : s.classIn_) << quotedRange(QStringLiteral("CLASS"), p, false);
+        } else if (const int g = groupOf(code); g >= 0) {
             if (ex)
                 condition(quotedRange(columnOf(code), p, true));
             else
-                parts.groups[g] << quotedRange(columnOf(code), p, false);
+                s.groups_[size_t(g)] << quotedRange(columnOf(code), p, false);
         } else if (code == QLatin1String("NAME1") || code == QLatin1String("EMPLOYEES") ||
                    code == QLatin1String("SALES") || code == QLatin1String("FILENUM") ||
                    code == QLatin1String("ISSUE1")) {
@@ -146,76 +132,7 @@ ClauseParts partsOf(const SqlParameters& lookups, const QString& expiry = kExpir
         }
         // NEWREC and unknown codes add nothing.
     }
-    return parts;
-}
-
-QString joined(const QStringList& list, const char* separator, bool wrap = false) {
-    const QString text = list.join(QLatin1String(separator));
-    if (!dataset::isPresent(text)) return QString();
-    return wrap ? "(" + text + ")" : text;
-}
-
-const char* const kClassSubquery = "SELECT FILESEQ FROM CLASS WHERE ";
-
-} // namespace
-
-QString buildWhereClause(const SqlParameters& lookups) {
-    const ClauseParts parts = partsOf(lookups);
-    const QString andList = joined(parts.andList, " AND ");
-    const QString include = joined(parts.classInclude, " OR ");
-    const QString exclude = joined(parts.classExclude, " OR ");
-
-    QString clause;
-    const QString sub = QStringLiteral("FILESEQ IN (") + kClassSubquery;
-    const QString notSub = QStringLiteral("FILESEQ NOT IN (") + kClassSubquery;
-    if (!include.isEmpty() && !exclude.isEmpty())
-        clause = sub + include + ") AND " + notSub + exclude + ")";
-    else if (!include.isEmpty())
-        clause = sub + include + ")";
-    else if (!exclude.isEmpty())
-        clause = notSub + exclude + ")";
-
-    QStringList rest{andList};
-    for (const QStringList& g : parts.groups)
-        rest << joined(g, " OR ", true);
-    for (const QString& part : rest) {
-        if (part.isEmpty()) continue;
-        if (dataset::isPresent(clause)) clause += " AND ";
-        clause += part;
-    }
-    return clause;
-}
-
-QString buildSearchSQL(const SqlParameters& lookups) {
-    const QString clause = buildWhereClause(lookups);
-    if (!dataset::isPresent(clause)) return QStringLiteral("SELECT * FROM PRIME");
-    return QStringLiteral("SELECT * FROM PRIME WHERE ") + clause;
-}
-
-dao::QueryTerms buildSearchTerms(const SqlParameters& lookups) {
-    // MONTHDAY(EXPIRE) is MONTH(EXPIRE) * 100 + DAY(EXPIRE) in one call instead of two.
-    const ClauseParts parts = partsOf(lookups, QStringLiteral("MONTHDAY(EXPIRE)"));
-    dao::QueryTerms terms;
-    terms.text = buildSearchSQL(lookups);
-    terms.table = QStringLiteral("PRIME");
-    // Cheapest first, as the engine tests them in the order given: plain comparisons of a column,
-    // then the ranges of a field, then the expiry (a function call a row), then the classes.
-    for (qsizetype i = 0; i < parts.andList.size(); ++i)
-        if (!parts.expiry[i]) terms.conditions << parts.andList[i];
-    for (const QStringList& g : parts.groups)
-        if (const QString group = joined(g, " OR ", true); !group.isEmpty()) terms.conditions << group;
-    for (qsizetype i = 0; i < parts.andList.size(); ++i)
-        if (parts.expiry[i]) terms.conditions << parts.andList[i];
-    // A class list's employers are those of any of its ranges, each range read on its own.
-    for (const bool negated : {false, true}) {
-        const QStringList& ranges = negated ? parts.classExclude : parts.classInclude;
-        if (ranges.isEmpty()) continue;
-        dao::MembershipTerm m{QStringLiteral("FILESEQ"), negated, {}};
-        for (const QString& range : ranges)
-            m.subqueries << QLatin1String(kClassSubquery) + range;
-        terms.memberships.append(m);
-    }
-    return terms;
+    return s;
 }
 
 } // namespace search

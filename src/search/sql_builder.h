@@ -1,8 +1,8 @@
-// The SQL text of a saved search over PRIME, and the checks made on a search read from its file.
+// The search a saved search's lookups make, and the checks made on a search read from its file.
 #pragma once
 
-#include "platform/dao/query_terms.h"
 #include "search/lookup_parameter.h"
+#include "search/search.h"
 
 #include <QString>
 
@@ -20,13 +20,7 @@ bool isDecimalNumber(const QString& text);
 // plain text, so what the editor checked is checked again here; the message names the field.
 QString verifyLookups(const SqlParameters& lookups, const QString& state);
 
-// The WHERE clause without "WHERE"; "" when the lookups select every record.
-QString buildWhereClause(const SqlParameters& lookups);
-// "SELECT * FROM PRIME" or "SELECT * FROM PRIME WHERE " & the clause; no ORDER BY.
-QString buildSearchSQL(const SqlParameters& lookups);
-// The same search as the recordset runs it (text: buildSearchSQL): the clause's conditions one by
-// one, cheapest first, and the class tests last, as memberships tested against the classes'
-// employers held in memory. The same rows as the text gives; no ORDER BY.
-dao::QueryTerms buildSearchTerms(const SqlParameters& lookups);
+// The search the lookups make, in no order (search.h).
+Search buildSearch(const SqlParameters& lookups);
 
 } // namespace search

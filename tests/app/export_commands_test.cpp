@@ -40,7 +40,7 @@ protected:
     void expectExport(const QString& source, int format, const QString& file) {
         modals->expect<VKEXPORT>([=](VKEXPORT& f) {
             EXPECT_EQ(f.OUTPATH->text(), ".TXT");
-            EXPECT_EQ(f.searchSql(), source);
+            EXPECT_EQ(f.search().text(), source);
             f.EXPTFORM[size_t(format)]->setChecked(true);
             return testsupport::press(f, f.Command1);
         });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/dao/dao.h"
+#include "platform/dao/query_terms.h"
 #include "support/temp_dir.h"
 
 #include <memory>
@@ -35,6 +36,13 @@ protected:
         db->executeBound("INSERT INTO PRIME (FILE, SEQUENCE, NAME1, EXPIRE, MOD) VALUES (?, ?, ?, ?, ?)",
                          {file, seq, name, expire, mod});
     }
+
+    // A query on one table in its parts: conditions (Jet dialect) and the keys of its order.
+    static dao::QueryTerms query(const QString& table, const QStringList& conditions = {},
+                                 const QVector<dao::OrderKey>& order = {}) {
+        return {table, conditions, {}, order};
+    }
+    static dao::OrderKey descending(const QString& column) { return {column, dao::OrderKey::Function::None, true}; }
 
     std::unique_ptr<dao::Database> db;
 };

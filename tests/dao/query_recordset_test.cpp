@@ -1,6 +1,5 @@
 // Dynaset and snapshot recordsets over SQL.
 #include "dao_fixture.h"
-#include "platform/dao/query_recordset.h"
 #include "platform/dao/query_terms.h"
 
 #include <QSet>
@@ -123,7 +122,7 @@ TEST_F(QueryRecordsetTest, SubQueriesAndQuotesPassThrough) {
 }
 
 TEST_F(QueryRecordsetTest, DynasetEditsWriteThroughToTheTable) {
-    auto rs = db->OpenRecordset("SELECT FILE, NAME1, MOD FROM PRIME WHERE FILE >= '2' ORDER BY FILE");
+    auto rs = db->OpenRecordset(query("PRIME", {"FILE >= '2'"}, {{"FILE"}}));
     rs->Edit();
     rs->setValue("NAME1", "Edited");
     rs->Update();
@@ -145,40 +144,45 @@ TEST_F(QueryRecordsetTest, DynasetEditsWriteThroughToTheTable) {
     EXPECT_EQ(db->scalar("SELECT NAME1 FROM PRIME WHERE FILE = '9'").toString(), "Added");
 }
 
-TEST_F(QueryRecordsetTest, DynasetWithAliasAndTheExclusionToggle) {
-    auto rs = db->OpenRecordset("SELECT P.* FROM PRIME AS P WHERE P.FILE = '1'");
+TEST_F(QueryRecordsetTest, UnorderedDynasetAndTheExclusionToggle) {
+    auto rs = db->OpenRecordset(query("PRIME", {"FILE = \"1\""}));
     rs->Edit();
     rs->setValue("NOTES", "Y");
     rs->Update();
     EXPECT_EQ(db->scalar("SELECT NOTES FROM PRIME WHERE FILE = '1'").toString(), "Y");
 }
 
-TEST_F(QueryRecordsetTest, SnapshotsAndJoinedQueriesRefuseEdits) {
-    auto snap = db->OpenRecordset("SELECT * FROM PRIME", RecordsetType::Snapshot);
+TEST_F(QueryRecordsetTest, SnapshotsAndQueriesGivenAsTextRefuseEdits) {
+    auto snap = db->OpenRecordset(query("PRIME"), RecordsetType::Snapshot);
     EXPECT_THROW(snap->Edit(), DaoError);
     EXPECT_THROW(snap->AddNew(), DaoError);
     EXPECT_THROW(snap->Delete(), DaoError);
-    auto grouped = db->OpenRecordset("SELECT FILE, count(*) AS N FROM PRIME GROUP BY FILE");
-    EXPECT_THROW(grouped->Edit(), DaoError);
-    auto readOnly = db->OpenRecordset("SELECT * FROM PRIME", RecordsetType::Dynaset, dao::ReadOnly);
+    auto readOnly = db->OpenRecordset(query("PRIME"), RecordsetType::Dynaset, dao::ReadOnly);
     EXPECT_THROW(readOnly->Edit(), DaoError);
-    // A computed field of an updatable query cannot be written.
-    auto computed = db->OpenRecordset("SELECT FILE, MOD * 2 AS M2 FROM PRIME");
-    computed->Edit();
-    computed->setValue("M2", 5);
-    EXPECT_THROW(computed->Update(), DaoError);
+    // SQLite runs a text as it stands: nothing is written back through it.
+    auto text = db->OpenRecordset("SELECT * FROM PRIME ORDER BY FILE");
+    EXPECT_THROW(text->Edit(), DaoError);
+    EXPECT_THROW(text->AddNew(), DaoError);
+    EXPECT_THROW(text->Delete(), DaoError);
 }
 
 TEST_F(QueryRecordsetTest, ForwardOnlySnapshotReadsOnce) {
-    auto rs =
-        db->OpenRecordset("SELECT FILE FROM PRIME ORDER BY FILE", RecordsetType::Snapshot, dao::ForwardOnly);
-    QStringList seen;
-    for (; !rs->atEOF(); rs->MoveNext())
-        seen << rs->text("FILE");
-    EXPECT_EQ(seen.size(), 5);
-    EXPECT_THROW(rs->MovePrevious(), DaoError);
-    EXPECT_THROW(rs->MoveFirst(), DaoError);
-    EXPECT_EQ(rs->RecordCount(), 5);
+    // As text, and in parts, in an order the engine puts the rows in and in none.
+    std::unique_ptr<dao::Recordset> read[] = {
+        db->OpenRecordset("SELECT FILE FROM PRIME ORDER BY FILE", RecordsetType::Snapshot, dao::ForwardOnly),
+        db->OpenRecordset(query("PRIME", {}, {descending("FILE")}), RecordsetType::Snapshot, dao::ForwardOnly),
+        db->OpenRecordset(query("PRIME", {"FILE > '1'"}), RecordsetType::Snapshot, dao::ForwardOnly)};
+    const QStringList expected[] = {{"1", "2", "3", "4", "5"}, {"5", "4", "3", "2", "1"}, {"2", "3", "4", "5"}};
+    for (int i = 0; i < 3; ++i) {
+        auto& rs = read[i];
+        QStringList seen;
+        for (; !rs->atEOF(); rs->MoveNext())
+            seen << rs->text("FILE");
+        EXPECT_EQ(seen, expected[i]);
+        EXPECT_THROW(rs->MovePrevious(), DaoError);
+        EXPECT_THROW(rs->MoveFirst(), DaoError);
+        EXPECT_EQ(rs->RecordCount(), seen.size());
+    }
 }
 
 TEST_F(QueryRecordsetTest, TableNameGivesTableUnlessATypeIsAsked) {
@@ -198,22 +202,21 @@ TEST_F(QueryRecordsetTest, RowsPassedLongAgoAreReadAgainByRowid) {
     for (int i = 0; i < 6000; ++i)
         addPrime(QStringLiteral("y%1").arg(i, 5, 10, QLatin1Char('0')), "01", QStringLiteral("N%1").arg(i));
     db->CommitTrans();
-    auto rs =
-        db->OpenRecordset("SELECT P.FILE, NAME1 AS N FROM PRIME AS P WHERE FILE LIKE 'y%' ORDER BY FILE");
+    auto rs = db->OpenRecordset(query("PRIME", {"FILE LIKE 'y%'"}, {{"FILE"}}));
     rs->MoveLast();
     EXPECT_EQ(rs->RecordCount(), 6000);
     db->execute("DELETE FROM PRIME WHERE FILE = 'y00001'");
     rs->setAbsolutePosition(0);
     EXPECT_EQ(rs->text("FILE"), "y00000");
-    EXPECT_EQ(rs->text("N"), "N0");
+    EXPECT_EQ(rs->text("NAME1"), "N0");
     rs->Edit();
-    rs->setValue("N", "Renamed");
+    rs->setValue("NAME1", "Renamed");
     rs->Update();
     EXPECT_EQ(db->scalar("SELECT NAME1 FROM PRIME WHERE FILE = 'y00000'").toString(), "Renamed");
     rs->MoveNext();
     EXPECT_THROW(rs->value("FILE"), DaoError); // deleted since it was passed
     rs->MoveNext();
-    EXPECT_EQ(rs->text("N"), "N2");
+    EXPECT_EQ(rs->text("NAME1"), "N2");
     rs->MoveLast();
     EXPECT_EQ(rs->text("FILE"), "y05999");
 }
@@ -224,9 +227,8 @@ TEST_F(QueryRecordsetTest, RowsPassedOverOnTheWayToTheEndShowTheirValuesWhenVisi
         addPrime(QStringLiteral("z%1").arg(i, 5, 10, QLatin1Char('0')), "01", QStringLiteral("N%1").arg(i),
                  QDate(2001, 1 + i % 12, 1 + i % 28), i / 1000.0);
     db->CommitTrans();
-    auto rs = db->OpenRecordset("SELECT FILE, NAME1, EXPIRE, MOD * 2 AS M2 FROM PRIME WHERE FILE LIKE 'z%' "
-                                "ORDER BY FILE DESC",
-                                RecordsetType::Snapshot);
+    auto rs =
+        db->OpenRecordset(query("PRIME", {"FILE LIKE 'z%'"}, {descending("FILE")}), RecordsetType::Snapshot);
     rs->setAbsolutePosition(7000); // passes rows 1 to 6000 or so on the way
     EXPECT_EQ(rs->RecordCount(), 7001);
     EXPECT_EQ(rs->text("FILE"), "z01999");
@@ -235,7 +237,7 @@ TEST_F(QueryRecordsetTest, RowsPassedOverOnTheWayToTheEndShowTheirValuesWhenVisi
     rs->setAbsolutePosition(3000);
     EXPECT_EQ(rs->text("NAME1"), "N5999");
     EXPECT_EQ(rs->value("EXPIRE").toDate(), QDate(2001, 1 + 5999 % 12, 1 + 5999 % 28));
-    EXPECT_DOUBLE_EQ(rs->value("M2").toDouble(), 2 * 5.999);
+    EXPECT_DOUBLE_EQ(rs->value("MOD").toDouble(), 5.999);
     EXPECT_EQ(rs->RecordCount(), 7001); // still the rows reached so far
 
     rs->MoveLast();
@@ -253,7 +255,7 @@ TEST_F(QueryRecordsetTest, RowsPassedOverOnTheWayToTheEndShowTheirValuesWhenVisi
     EXPECT_EQ(rs->RecordCount(), 9000);
 
     // Past the end: every row reached, none current.
-    auto again = db->OpenRecordset("SELECT FILE FROM PRIME WHERE FILE LIKE 'z%' ORDER BY FILE");
+    auto again = db->OpenRecordset(query("PRIME", {"FILE LIKE 'z%'"}, {{"FILE"}}));
     again->setAbsolutePosition(20000);
     EXPECT_TRUE(again->atEOF());
     EXPECT_EQ(again->RecordCount(), 8999);
@@ -301,7 +303,7 @@ protected:
 };
 
 TEST_F(SortedResultTest, EveryRowOnceInOrderWithTheCountExactAfterMoveLast) {
-    auto rs = db->OpenRecordset("SELECT * FROM EMP ORDER BY NAME");
+    auto rs = db->OpenRecordset(query("EMP", {}, {{"NAME"}}));
     EXPECT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->value("ID").toInt(), 0);
     rs->MoveNext();
@@ -322,7 +324,7 @@ TEST_F(SortedResultTest, EveryRowOnceInOrderWithTheCountExactAfterMoveLast) {
 
     // Moving about before the count: past the first rows, beyond the end, back by bookmark.
     auto again =
-        db->OpenRecordset("SELECT ID, NAME FROM EMP ORDER BY NAME DESC", dao::RecordsetType::Snapshot);
+        db->OpenRecordset(query("EMP", {}, {descending("NAME")}), dao::RecordsetType::Snapshot);
     again->setAbsolutePosition(1000);
     EXPECT_EQ(again->RecordCount(), 1001);
     EXPECT_EQ(again->value("ID").toInt(), 249); // names n0749 down to n0249 before it, two each
@@ -335,7 +337,7 @@ TEST_F(SortedResultTest, EveryRowOnceInOrderWithTheCountExactAfterMoveLast) {
 }
 
 TEST_F(SortedResultTest, CountedRowsAreReachedWithoutReadingThemAndReadWhenLookedAt) {
-    auto rs = db->OpenRecordset("SELECT ID, NAME FROM EMP WHERE CITY = 'York' ORDER BY NAME");
+    auto rs = db->OpenRecordset(query("EMP", {"CITY = 'York'"}, {{"NAME"}}));
     // Opened on its first rows, it holds no read lock: another user's change commits at once.
     auto other = dao::Database::open(path("TEST.MDB"), false, false, ";PWD=secret");
     other->execute("UPDATE EMP SET PAID = NULL WHERE ID = 1");
@@ -355,7 +357,7 @@ TEST_F(SortedResultTest, CountedRowsAreReachedWithoutReadingThemAndReadWhenLooke
 }
 
 TEST_F(SortedResultTest, RowsDeletedOrChangedSinceTheOpenAreNeitherLostNorShownTwice) {
-    auto rs = db->OpenRecordset("SELECT ID, NAME FROM EMP ORDER BY NAME");
+    auto rs = db->OpenRecordset(query("EMP", {}, {{"NAME"}}));
     rs->setAbsolutePosition(3);
     const int deletedHere = rs->value("ID").toInt();
     rs->Delete(); // a row of the first ones read, through the recordset
@@ -387,19 +389,20 @@ TEST_F(SortedResultTest, RowsDeletedOrChangedSinceTheOpenAreNeitherLostNorShownT
 TEST_F(SortedResultTest, TheCountMatchesTheRowsForEveryKindOfCondition) {
     const char* const conditions[] = {
         "",
-        "WHERE CITY = 'Erie'",
-        "WHERE ID > 100",
-        "WHERE ID IN (SELECT ID FROM EMP WHERE CITY = 'York') AND ID < 1400",
-        "WHERE NAME LIKE 'n02%' OR NAME BETWEEN 'n0600' AND 'n0700'",
-        "WHERE (MONTH(PAID)*100+DAY(PAID)) BETWEEN 0101 AND 0331",
-        "WHERE CITY NOT BETWEEN 'A' AND 'F'",
-        "WHERE ID BETWEEN 10 AND 300 OR ID BETWEEN 200 AND 900 OR ID = 1200",
+        "CITY = 'Erie'",
+        "ID > 100",
+        "ID IN (SELECT ID FROM EMP WHERE CITY = 'York') AND ID < 1400",
+        "NAME LIKE 'n02%' OR NAME BETWEEN 'n0600' AND 'n0700'",
+        "(MONTH(PAID)*100+DAY(PAID)) BETWEEN 0101 AND 0331",
+        "CITY NOT BETWEEN 'A' AND 'F'",
+        "ID BETWEEN 10 AND 300 OR ID BETWEEN 200 AND 900 OR ID = 1200",
     };
     for (const char* c : conditions) {
         SCOPED_TRACE(c);
-        const QString where = QString::fromLatin1(c);
+        const QString where = *c ? QStringLiteral("WHERE ") + QLatin1String(c) : QString();
         const int expected = db->scalar("SELECT count(*) FROM EMP " + where).toInt();
-        auto rs = db->OpenRecordset("SELECT * FROM EMP " + where + " ORDER BY CITY, NAME DESC");
+        auto rs = db->OpenRecordset(
+            query("EMP", *c ? QStringList{QLatin1String(c)} : QStringList(), {{"CITY"}, descending("NAME")}));
         rs->MoveLast();
         EXPECT_EQ(rs->RecordCount(), expected);
         auto plain = db->OpenRecordset("SELECT ID FROM EMP " + where + " ORDER BY CITY, NAME DESC, ID",
@@ -418,14 +421,15 @@ TEST_F(SortedResultTest, QueriesTheFirstRowsCannotBeTakenFromAreReadWhole) {
     closed->MoveLast();
     EXPECT_EQ(closed->RecordCount(), kRows);
     EXPECT_EQ(walk(*closed), byName(kRows));
-    auto indexed = db->OpenRecordset("SELECT * FROM EMP ORDER BY ID DESC");
+    auto indexed = db->OpenRecordset(query("EMP", {}, {descending("ID")}));
     indexed->MoveLast();
     EXPECT_EQ(indexed->RecordCount(), kRows);
     EXPECT_EQ(indexed->value("ID").toInt(), 0);
 }
 
 TEST_F(SortedResultTest, ARowSortedOnSeveralKeysIsWrittenThroughTheDynaset) {
-    auto rs = db->OpenRecordset("SELECT * FROM EMP ORDER BY MONTH(PAID), DAY(PAID), NAME");
+    using F = dao::OrderKey::Function;
+    auto rs = db->OpenRecordset(query("EMP", {}, {{"PAID", F::Month}, {"PAID", F::Day}, {"NAME"}}));
     rs->setAbsolutePosition(1200);
     const int id = rs->value("ID").toInt();
     rs->Edit();
@@ -440,21 +444,22 @@ TEST_F(SortedResultTest, ARowSortedOnSeveralKeysIsWrittenThroughTheDynaset) {
 // now, and written there; a snapshot keeps what it read.
 TEST_F(QueryRecordsetTest, CurrentRowIsReadAgainByItsKeyAfterAnotherConnectionReloads) {
     const struct {
-        const char* source;
+        const char* what;
         RecordsetType type;
         bool follows;
     } cases[] = {
-        {"SELECT * FROM PRIME ORDER BY FILE", RecordsetType::Dynaset, true},
-        {"PRIME", RecordsetType::Table, true},
-        {"SELECT * FROM PRIME ORDER BY FILE", RecordsetType::Snapshot, false},
+        {"dynaset", RecordsetType::Dynaset, true},
+        {"table", RecordsetType::Table, true},
+        {"snapshot", RecordsetType::Snapshot, false},
     };
     auto other = dao::Database::open(path("TEST.MDB"), false, false, ";PWD=secret");
     auto name = [&](const char* file) {
         return db->scalar("SELECT NAME1 FROM PRIME WHERE FILE = ?", {QString::fromLatin1(file)}).toString();
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.source);
-        auto rs = db->OpenRecordset(c.source, c.type);
+        SCOPED_TRACE(c.what);
+        auto rs = c.type == RecordsetType::Table ? db->OpenTable("PRIME")
+                                                 : db->OpenRecordset(query("PRIME", {}, {{"FILE"}}), c.type);
         rs->setAbsolutePosition(1);
         ASSERT_EQ(rs->text("FILE"), "2");
         other->executeBound("CREATE TEMP TABLE was AS SELECT * FROM PRIME", {});
@@ -488,7 +493,7 @@ TEST_F(QueryRecordsetTest, CurrentRowIsReadAgainByItsKeyAfterAnotherConnectionRe
 // key, and loads the rest again in another order: each place of an ordered result read afterwards
 // shows the employer it had when the result was read, or reads as deleted when that key is gone.
 TEST_F(QueryRecordsetTest, PlacesKeepTheKeysTheirRowsHadWhenTheResultWasRead) {
-    auto rs = db->OpenRecordset("SELECT * FROM PRIME ORDER BY NAME1");
+    auto rs = db->OpenRecordset(query("PRIME", {}, {{"NAME1"}}));
     auto other = dao::Database::open(path("TEST.MDB"), false, false, ";PWD=secret");
     other->execute("DELETE FROM PRIME WHERE FILE = '5'");
     other->execute("INSERT INTO PRIME (FILE, SEQUENCE, NAME1) VALUES ('9', '01', 'NOT IN THE SEARCH')");
@@ -513,11 +518,7 @@ TEST_F(QueryRecordsetTest, AMembershipSetIsReadAgainAfterAChange) {
     db->createTable("CLASS", {{"FILE", "TEXT", 9}, {"CLASS", "TEXT", 4}});
     db->execute("INSERT INTO CLASS (FILE, CLASS) VALUES ('1', '8810'), ('3', '8810'), ('2', '5183')");
     const QString sub = "SELECT FILE FROM CLASS WHERE CLASS = '8810'";
-    const dao::QueryTerms terms{"SELECT * FROM PRIME WHERE FILE IN (" + sub + ") ORDER BY FILE",
-                                "PRIME",
-                                {},
-                                {{"FILE", false, {sub}}},
-                                {"FILE"}};
+    const dao::QueryTerms terms{"PRIME", {}, {{"FILE", false, {sub}}}, {{"FILE"}}};
     auto files = [&] {
         QStringList found;
         auto rs = db->OpenRecordset(terms);
@@ -531,35 +532,6 @@ TEST_F(QueryRecordsetTest, AMembershipSetIsReadAgainAfterAChange) {
     EXPECT_EQ(files(), "1 3 4");
     db->execute("DELETE FROM CLASS WHERE FILE = '1'");
     EXPECT_EQ(files(), "3 4");
-}
-
-TEST(QuerySource, FindsTheOneBaseTable) {
-    EXPECT_EQ(dao::analyseQuerySource("SELECT * FROM PRIME WHERE A = 1").table, "PRIME");
-    EXPECT_EQ(dao::analyseQuerySource("SELECT * FROM PRIME WHERE A = 1").insertAt, 6);
-    EXPECT_EQ(dao::analyseQuerySource("select a from [MODS] m order by a").qualifier, "\"m\"");
-    EXPECT_EQ(dao::analyseQuerySource("select a, (b) from [MODS] m order by a").selectList, " a, (b) ");
-    EXPECT_EQ(dao::analyseQuerySource("select a from [MODS] m order by a").fromText, "from [MODS] m");
-    EXPECT_EQ(dao::analyseQuerySource("SELECT * FROM PRIME WHERE F IN (SELECT F FROM CLASS, X)").table,
-              "PRIME");
-    EXPECT_TRUE(dao::analyseQuerySource("SELECT * FROM A, B").table.isEmpty());
-    EXPECT_TRUE(dao::analyseQuerySource("SELECT * FROM A JOIN B ON A.X = B.X").table.isEmpty());
-    EXPECT_TRUE(dao::analyseQuerySource("SELECT DISTINCT A FROM T").table.isEmpty());
-    EXPECT_TRUE(dao::analyseQuerySource("SELECT A FROM T UNION SELECT A FROM U").table.isEmpty());
-    EXPECT_TRUE(dao::analyseQuerySource("SELECT 1").table.isEmpty());
-}
-
-TEST(QuerySource, FindsTheClosingOrderBy) {
-    const QString sql = "SELECT * FROM PRIME WHERE A IN (SELECT A FROM B ORDER BY A) ORDER BY X, Y DESC";
-    const dao::QuerySource src = dao::analyseQuerySource(sql);
-    EXPECT_EQ(src.table, "PRIME");
-    EXPECT_EQ(sql.mid(src.orderByAt), "ORDER BY X, Y DESC");
-    EXPECT_EQ(src.endAt, sql.size());
-    const QString closed = "SELECT * FROM PRIME ORDER BY X ; -- note";
-    EXPECT_EQ(closed.left(dao::analyseQuerySource(closed).endAt), "SELECT * FROM PRIME ORDER BY X");
-    EXPECT_EQ(dao::analyseQuerySource("SELECT * FROM PRIME WHERE A = 1").orderByAt, -1);
-    EXPECT_EQ(dao::analyseQuerySource("SELECT * FROM PRIME ORDER BY X LIMIT 5").orderByAt, -1);
-    EXPECT_EQ(dao::analyseQuerySource("SELECT * FROM PRIME ORDER BY X LIMIT 5 OFFSET 2").orderByAt, -1);
-    EXPECT_TRUE(dao::analyseQuerySource("SELECT * FROM A, B ORDER BY X, Y").table.isEmpty());
 }
 
 } // namespace

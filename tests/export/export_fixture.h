@@ -9,6 +9,8 @@
 #include "platform/dao/dao.h"
 #include "platform/files/folders.h"
 #include "platform/ui/msgbox.h"
+#include "search/search_sort.h"
+#include "search/sql_builder.h"
 #include "support/scripted_msgbox.h"
 #include "support/table_rows.h"
 #include "support/temp_dir.h"
@@ -101,9 +103,17 @@ protected:
         dataset::createReportTables(*t);
     }
 
-    exporting::ExportResult run(const QString& sql, const exporting::ExportOptions& options,
+    exporting::ExportResult run(const search::Search& search, const exporting::ExportOptions& options,
                                 const QString& target) {
-        return exporting::runExport(target, sql, options, dataSet, programFolder, progress);
+        return exporting::runExport(target, search, options, dataSet, programFolder, progress);
+    }
+    // The search of one lookup, sorted by file number as a search tab may show it.
+    static search::Search lookup(const QString& code, const QString& from, const QString& thru) {
+        SQLPARAMETER p;
+        p.SQLEXPR = code;
+        p.SQLFROM = from;
+        p.SQLTHRU = thru;
+        return search::buildSearch({p}).sortedBy(search::searchOrder(search::kColFile));
     }
     QString target(const QString& name = QStringLiteral("EXPORT.CSV")) const { return path("out/" + name); }
     // The lines of a file, split at CR LF; a missing file gives none.

@@ -30,8 +30,7 @@ protected:
         addEmployer("1000001", "01", "ACME TOOL AND DIE CO");
         addEmployer("1000002", "01", "BAKER BROS", {{"Omit", "Y"}});
         addOthers(18);
-        form = std::make_unique<VKEXPORT>("SELECT * FROM PRIME WHERE FILE < '2' ORDER BY FILE", dataSet,
-                                          programFolder, path("Documents"));
+        form = std::make_unique<VKEXPORT>(lookup("FILENUM", "1", "2"), dataSet, programFolder, path("Documents"));
         QObject::connect(form.get(), &QDialog::finished, [this] { ++closed; });
         form->Form_Activate();
     }

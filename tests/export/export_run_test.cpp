@@ -13,10 +13,11 @@ namespace {
 using namespace exporting;
 using exporttest::ExportFixture;
 
-const QString kSearch = QStringLiteral("SELECT * FROM PRIME WHERE FILE < '2' ORDER BY FILE");
 
 class ExportRun : public ExportFixture {
 protected:
+    // The employers whose file numbers start with 1, by file number.
+    const search::Search kSearch = lookup("FILENUM", "1", "2");
     // Three employers in the search, 27 others: the search is exactly a tenth of the data set.
     void makeSearchData(const QString& st = QStringLiteral("PA")) {
         makeDataSet(st);
@@ -81,11 +82,13 @@ TEST_F(ExportRun, ZipOrderAndTheSearchsOwnOrderReplaced) {
         zips << QString::fromLatin1(line.split('\t').value(6));
     EXPECT_EQ(zips, QStringList({"\"15001\"", "\"17401\"", "\"19103-1234\""}));
 
-    EXPECT_EQ(reorderedSearch(kSearch, SortOrder::Name), "SELECT * FROM PRIME WHERE FILE < '2' ORDER BY NAMESORT");
-    EXPECT_EQ(reorderedSearch("SELECT * FROM PRIME ORDER BY MONTH(EXPIRE), DAY(EXPIRE), NAME1", SortOrder::Zip),
-              "SELECT * FROM PRIME ORDER BY ZIP");
-    EXPECT_EQ(withoutOrder("SELECT * FROM PRIME WHERE CITY = 'X' ORDER BY NAME1"),
-              "SELECT * FROM PRIME WHERE CITY = 'X'");
+    EXPECT_EQ(exportedSearch(kSearch, SortOrder::Name).text(),
+              "SELECT * FROM PRIME WHERE FILE BETWEEN '1' AND '2' ORDER BY NAMESORT");
+    const search::Search all = search::Search().sortedBy(search::searchOrder(search::kColExpires));
+    EXPECT_EQ(exportedSearch(all, SortOrder::Zip).text(), "SELECT * FROM PRIME ORDER BY ZIP");
+    EXPECT_EQ(exportedSearch(kSearch, SortOrder::Expiry).text(), "SELECT * FROM PRIME WHERE FILE BETWEEN '1' AND '2'");
+    const search::Search one = search::Search::oneRecord("1000003", "01");
+    EXPECT_EQ(exportedSearch(one, SortOrder::Zip).text(), one.text());
 }
 
 // The name order once walked the whole name index, reading the table at every entry; read by
@@ -103,7 +106,7 @@ TEST_F(ExportRun, NameOrderIsTheNameIndexsOrderOfTheSearchsRows) {
                                "1000004-02", "1000003-01", "1000001-01"};
     EXPECT_EQ(keysOf(target()), expected);
     QStringList specified;
-    for (auto rs = db->OpenRecordset(reorderedSearch(kSearch, SortOrder::Name)); !rs->atEOF(); rs->MoveNext())
+    for (auto rs = db->OpenRecordset(exportedSearch(kSearch, SortOrder::Name).text()); !rs->atEOF(); rs->MoveNext())
         specified << rs->value("FILE").toString() + "-" + rs->value("SEQUENCE").toString();
     EXPECT_EQ(specified, expected);
 }
@@ -117,10 +120,10 @@ TEST_F(ExportRun, NameOrderHoldsOverThousandsOfRows) {
                 "SELECT 'PA', printf('%d', 1000000 + i), '01', printf('N%06d', (i * 7919) % 17011), "
                 "printf('N%06d', (i * 7919) % 17011), printf('%d01', 1000000 + i), "
                 "CASE WHEN i % 7 = 0 THEN 'Y' ELSE ' ' END FROM n");
-    const QString search = "SELECT * FROM PRIME WHERE FILE <= '1008210' ORDER BY FILE";
+    const search::Search search = lookup("FILENUM", "", "1008210");
     ASSERT_EQ(run(search, options(ExportFormat::LimitedFields), target()).end, ExportEnd::Completed);
     QStringList specified;
-    for (auto rs = db->OpenRecordset(reorderedSearch(search, SortOrder::Name)); !rs->atEOF(); rs->MoveNext())
+    for (auto rs = db->OpenRecordset(exportedSearch(search, SortOrder::Name).text()); !rs->atEOF(); rs->MoveNext())
         if (rs->value("Omit").toString() != "Y")
             specified << rs->value("FILE").toString() + "-" + rs->value("SEQUENCE").toString();
     ASSERT_GT(specified.size(), 7000);
@@ -130,18 +133,18 @@ TEST_F(ExportRun, NameOrderHoldsOverThousandsOfRows) {
 TEST_F(ExportRun, ASearchValueHoldingOrderByStillExports) {
     makeSearchData();
     addEmployer("1000004", "01", "SORT ORDER BY NAME");
-    const QString sql = "SELECT * FROM PRIME WHERE NAME1 = 'SORT ORDER BY NAME' ORDER BY NAME1";
+    const search::Search byName = lookup("NAME1", "SORT ORDER BY NAME", "SORT ORDER BY NAME");
     for (SortOrder sort : {SortOrder::Name, SortOrder::Zip}) {
-        ASSERT_EQ(run(sql, options(ExportFormat::LimitedFields, sort), target()).end, ExportEnd::Completed);
+        ASSERT_EQ(run(byName, options(ExportFormat::LimitedFields, sort), target()).end, ExportEnd::Completed);
         EXPECT_EQ(keysOf(target()), QStringList({"1000004-01"}));
     }
 }
 
 TEST_F(ExportRun, ASingleRecordIsExportedFromItsOwnSqlInEveryOrder) {
     makeSearchData();
-    const QString sql = "SELECT * FROM PRIME WHERE FILE = '1000003' AND SEQUENCE = '01'";
+    const search::Search one = search::Search::oneRecord("1000003", "01");
     for (SortOrder sort : {SortOrder::Name, SortOrder::Expiry, SortOrder::Zip}) {
-        ASSERT_EQ(run(sql, options(ExportFormat::CommaDelimited, sort), target()).end, ExportEnd::Completed);
+        ASSERT_EQ(run(one, options(ExportFormat::CommaDelimited, sort), target()).end, ExportEnd::Completed);
         EXPECT_EQ(keysOf(target()), QStringList({"1000003-01"})) << int(sort);
     }
 }
@@ -203,8 +206,7 @@ TEST_F(ExportRun, RecordLimitPassesATenthAndRefusesOneMoreLeavingTheEarlierFile)
         addEmployer(file, "01", "COMPANY");
     addOthers(17); // 20 employers
     testsupport::writeFile(target(), "EARLIER");
-    ASSERT_EQ(run("SELECT * FROM PRIME WHERE FILE < '1000003' ORDER BY FILE", options(ExportFormat::CommaDelimited),
-                  target()).end,
+    ASSERT_EQ(run(lookup("FILENUM", "1", "1000002"), options(ExportFormat::CommaDelimited), target()).end,
               ExportEnd::Completed);
     EXPECT_EQ(keysOf(target()).size(), 2);
 
@@ -273,9 +275,7 @@ TEST_F(ExportRun, FailuresAfterTheFileIsBegunLeaveTheEarlierFileWhole) {
 
     // A search that cannot be read.
     boxes.expectContaining("an earlier file of that name is as it was.", ui::vbOK);
-    EXPECT_EQ(run("SELECT * FROM PRIME WHERE NOSUCH = 1 ORDER BY FILE", options(ExportFormat::CommaDelimited),
-                  target()).end,
-              ExportEnd::Failed);
+    EXPECT_EQ(run(lookup("MOD", "1)", "2"), options(ExportFormat::CommaDelimited), target()).end, ExportEnd::Failed);
 
     // The disk fills while the lines are written.
     {

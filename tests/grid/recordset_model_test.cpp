@@ -157,7 +157,7 @@ TEST_F(BoundGridTest, AnEmptyResultAndAFailedRefresh) {
 }
 
 TEST_F(BoundGridTest, AnEditedRowIsReadAgain) {
-    dc.RecordSource = "SELECT * FROM T ORDER BY K";
+    dc.RecordSourceTerms = dao::QueryTerms{"T", {}, {}, {{"K"}}};
     dc.Refresh();
     grid::DataGrid g;
     g.bind(&dc, cols);
@@ -173,7 +173,7 @@ TEST_F(BoundGridTest, AnEditedRowIsReadAgain) {
 }
 
 TEST_F(BoundGridTest, ARowGoneSinceTheReadKeepsItsPlaceMarked) {
-    dc.RecordSource = "SELECT * FROM T ORDER BY K";
+    dc.RecordSourceTerms = dao::QueryTerms{"T", {}, {}, {{"K"}}};
     dc.Refresh();
     grid::RecordsetModel m(&dc, cols);
     m.fetchMore({});

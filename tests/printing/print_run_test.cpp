@@ -4,6 +4,8 @@
 #include "printing/print_run.h"
 #include "printing/report_engine.h"
 #include "printing_fixture.h"
+#include "search/search_sort.h"
+#include "search/sql_builder.h"
 #include "recording_engine.h"
 #include "support/modal_script.h"
 #include "support/scripted_msgbox.h"
@@ -50,7 +52,7 @@ protected:
                               QStringLiteral("EMPLOYER %1").arg(i),
                               i % 3 == 2 ? QVariant(omitted) : QVariant(" ")});
         db->CommitTrans();
-        return {"SELECT * FROM PRIME ORDER BY FILE", R"(Bob's "best" search)", n};
+        return {search::Search().sortedBy(search::searchOrder(search::kColFile)), R"(Bob's "best" search)", n};
     }
     bool run(const PrintRequest& request, const SearchToPrint& search) {
         const bool printed = runPrint(request, search, dataSet, folder(), engine, progress);
@@ -126,7 +128,7 @@ TEST_F(PrintRun, FailuresSaySoAndPrintNothing) {
     const Case cases[] = {
         {"empty search",
          [&] {
-             return SearchToPrint{"SELECT * FROM PRIME", "x", 0};
+             return SearchToPrint{search::Search(), "x", 0};
          },
          "This search has no companies to print.",
          false,
@@ -152,7 +154,12 @@ TEST_F(PrintRun, FailuresSaySoAndPrintNothing) {
          {}},
         {"search that does not run",
          [&] {
-             return SearchToPrint{"SELECT * FROM NOSUCH", "x", 3};
+             // A MOD value with a parenthesis, which a saved search's check refuses.
+             SQLPARAMETER mod;
+             mod.SQLEXPR = "MOD";
+             mod.SQLFROM = "1)";
+             mod.SQLTHRU = "2";
+             return SearchToPrint{search::buildSearch({mod}), "x", 3};
          },
          "The report could not be prepared, so nothing was printed.\n\n",
          true,
@@ -221,7 +228,7 @@ TEST_F(PrintRun, TwoRunsInARowReportOnlyTheSecond) {
     const SearchToPrint first = employers(3);
     EXPECT_TRUE(run({PrintFormat::Summary, PrintSort::Name, false, 1}, first));
     openState()->execute("DELETE FROM PRIME WHERE FILE = '0000000'");
-    EXPECT_TRUE(run({PrintFormat::Summary, PrintSort::Name, false, 1}, {first.sql, first.title, 2}));
+    EXPECT_TRUE(run({PrintFormat::Summary, PrintSort::Name, false, 1}, {first.search, first.title, 2}));
     const QVector<Row> rows = reportRows("PRIME");
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0]["NAME1"], "EMPLOYER 1");

@@ -54,7 +54,7 @@ protected:
             void gathering(long long) override {}
             void written(long long) override {}
         } quiet;
-        return runPrint({format, PrintSort::Name, toWindow, 1}, {"SELECT * FROM PRIME", "Test search", 2},
+        return runPrint({format, PrintSort::Name, toWindow, 1}, {search::Search(), "Test search", 2},
                         dataSet, folder(), engine, quiet);
     }
     static QString pdfText(const QString& file) {
@@ -128,7 +128,7 @@ TEST_F(Engine, ThePrinterGetsTheCopies) {
         void gathering(long long) override {}
         void written(long long) override {}
     } quiet;
-    EXPECT_TRUE(runPrint({PrintFormat::Detail, PrintSort::Name, false, 3}, {"SELECT * FROM PRIME", "Test", 2},
+    EXPECT_TRUE(runPrint({PrintFormat::Detail, PrintSort::Name, false, 3}, {search::Search(), "Test", 2},
                          dataSet, folder(), engine, quiet));
     printer.setOutputFileName(QString());
     const QString text = pdfText(file);

@@ -107,7 +107,6 @@ TEST(PanelMods, HeadingsAndRecordSources) {
     // A double quote inside a value is doubled, so the value cannot end its literal.
     EXPECT_TRUE(modsRecordSource("1\"2", "0'1", PanelTab::AllRecords)
                     .startsWith("SELECT * FROM MODS WHERE FILE = \"1\"\"2\" AND SEQUENCE = \"0'1\" ORDER"));
-    EXPECT_EQ(oneRecordSource("12", "0'1"), "SELECT * FROM PRIME WHERE FILE = '12' AND SEQUENCE = '0''1'");
 }
 
 TEST(PanelMark, CaptionToggleAndNoteLength) {

@@ -295,7 +295,7 @@ TEST_F(LookupEditorTest, PickedAndTypedLookupsGiveTheSearchSql) {
     SqlParameters read;
     ASSERT_TRUE(readSearchFile(workspaceFile("SEARCH1.VKD"), &read));
     ASSERT_EQ(read.size(), 5);
-    EXPECT_EQ(buildSearchSQL(read),
+    EXPECT_EQ(buildSearch(read).text(),
               "SELECT * FROM PRIME WHERE ((MONTH(EXPIRE)*100+DAY(EXPIRE)) BETWEEN 1101 AND 1231 OR "
               "(MONTH(EXPIRE)*100+DAY(EXPIRE)) BETWEEN 0101 AND 0228) AND [MOD] = 9.885 AND SIC NOT BETWEEN "
               "'1500' AND '1599' AND (ZIP BETWEEN '19000' AND '19099' OR ZIP BETWEEN '19300' AND '19300')");

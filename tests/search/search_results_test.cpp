@@ -112,9 +112,10 @@ void SearchResults::checkEverySearch() {
         {QStringList(search::kMaxLookups, "!COUNTY 05 010"), search::kColName},
     };
     for (const auto& s : searches) {
-        const dao::QueryTerms terms =
-            *search::sortedSearchTerms(search::buildSearchTerms(lookups(s.lookups)), s.column);
-        const QString& sql = terms.text;
+        const search::Search sorted =
+            search::buildSearch(lookups(s.lookups)).sortedBy(search::searchOrder(s.column));
+        const dao::QueryTerms terms = sorted.terms();
+        const QString sql = sorted.text();
         SCOPED_TRACE(sql.toStdString());
         // The row's sort key and identity, as the engine reads the SQL.
         QStringList keys, rows;

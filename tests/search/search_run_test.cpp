@@ -26,17 +26,17 @@ TEST(SearchRun, PreparedFromTheFileAndCopiedOnlyWithTheMark) {
     PreparedSearch run = prepareSearch(dir.path(), "SEARCH1.VKD", "PA", false);
     ASSERT_TRUE(run.ok);
     EXPECT_EQ(run.lookups.size(), 2);
-    EXPECT_EQ(run.sql, sql);
+    EXPECT_EQ(run.search.text(), sql);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
 
     boxes.expect(sql, ui::vbOK); // the mark is set: the SQL is shown and copied
-    EXPECT_EQ(prepareSearch(dir.path(), "SEARCH1.VKD", "PA", true).sql, sql);
+    EXPECT_EQ(prepareSearch(dir.path(), "SEARCH1.VKD", "PA", true).search.text(), sql);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), sql);
 
     boxes.expect("ALL RECORDS SELECTED", ui::vbOK);
     run = prepareSearch(dir.path(), "UNTITLED.VKD", "PA", false);
     ASSERT_TRUE(run.ok);
-    EXPECT_EQ(run.sql, "SELECT * FROM PRIME");
+    EXPECT_EQ(run.search.text(), "SELECT * FROM PRIME");
     for (const auto& shown : boxes.shown())
         EXPECT_EQ(shown.style, ui::vbOKOnly);
 }

@@ -1,5 +1,6 @@
-// The search SQL string for string, the keys each search selects on a seeded database, the result
-// orders, and the checks made on a search read from its file.
+// The search SQL string for string, the keys each search selects on a seeded database (its text in
+// SQLite and its terms in the recordset alike), the result orders, and the checks made on a search
+// read from its file.
 #include "search/search_sort.h"
 #include "search/sql_builder.h"
 
@@ -115,10 +116,14 @@ std::vector<SqlCase> sqlCases() {
 class SearchDbTest : public ::testing::Test {
 protected:
     void SetUp() override { db = searchtest::createSeededDatabase(dir.filePath("VELKPA.MDB")); }
-    QStringList keys(const QString& sql) {
-        QStringList values;
-        for (auto rs = db->OpenRecordset(sql); !rs->atEOF(); rs->MoveNext())
+    // The keys a search selects, as SQLite reads its text and as the recordset runs its terms.
+    QStringList keys(const Search& search) {
+        QStringList values, viaTerms;
+        for (auto rs = db->OpenRecordset(search.text()); !rs->atEOF(); rs->MoveNext())
             values << rs->text("FILESEQ");
+        for (auto rs = db->OpenRecordset(search.terms()); !rs->atEOF(); rs->MoveNext())
+            viaTerms << rs->text("FILESEQ");
+        EXPECT_EQ(viaTerms, values) << search.text().toStdString();
         return values;
     }
     QTemporaryDir dir;
@@ -130,9 +135,10 @@ protected:
 TEST_F(SearchDbTest, GoldenStringsSelectTheirKeys) {
     for (const SqlCase& c : sqlCases()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(buildSearchSQL(c.lookups).toStdString(), c.sql.toStdString());
+        const Search search = buildSearch(c.lookups);
+        EXPECT_EQ(search.text().toStdString(), c.sql.toStdString());
         EXPECT_EQ(verifyLookups(c.lookups, c.state), "");
-        EXPECT_EQ(keys(sortedSearchSQL(c.sql, kColFile)), c.keys);
+        EXPECT_EQ(keys(search.sortedBy(searchOrder(kColFile))), c.keys);
     }
 }
 
@@ -158,21 +164,24 @@ TEST_F(SearchDbTest, SortClausesAndTheOrderTheyGive) {
         {4, "", {}},
     };
     for (const auto& r : rows) {
-        const QString sql = sortedSearchSQL("SELECT * FROM PRIME", r.col);
-        EXPECT_EQ(sql, r.sql) << r.col;
-        EXPECT_EQ(sql.isEmpty() ? QStringList() : keys(sql), r.keys) << r.col;
+        const QVector<dao::OrderKey> order = searchOrder(r.col);
+        const Search sorted = Search().sortedBy(order);
+        EXPECT_EQ(order.isEmpty() ? QString() : sorted.text(), r.sql) << r.col;
+        EXPECT_EQ(order.isEmpty() ? QStringList() : keys(sorted), r.keys) << r.col;
     }
     EXPECT_EQ(expiresCaption("NY"), "Anniversary");
     EXPECT_EQ(expiresCaption("PA"), "Expires");
 }
 
 TEST(SqlBuilder, WhereClauseAlone) {
-    EXPECT_EQ(buildWhereClause({}), "");
-    EXPECT_EQ(buildWhereClause({inc("NEWREC", "", ""), inc("UNKNOWN", "1", "2")}), "");
+    EXPECT_EQ(buildSearch({}).whereClause(), "");
+    EXPECT_EQ(buildSearch({inc("NEWREC", "", ""), inc("UNKNOWN", "1", "2")}).whereClause(), "");
     // Codes are compared with their case: "USER1" is not the user field's code.
-    EXPECT_EQ(buildWhereClause({inc("USER1", "A", "B")}), "");
+    EXPECT_EQ(buildSearch({inc("USER1", "A", "B")}).whereClause(), "");
     // Values are inserted as they stand: no trimming.
-    EXPECT_EQ(buildWhereClause({inc("ZIP", " 190", "19099 ")}), "(ZIP BETWEEN ' 190' AND '19099 ')");
+    EXPECT_EQ(buildSearch({inc("ZIP", " 190", "19099 ")}).whereClause(), "(ZIP BETWEEN ' 190' AND '19099 ')");
+    // Export Record's one record, apostrophes doubled.
+    EXPECT_EQ(Search::oneRecord("12", "0'1").text(), "SELECT * FROM PRIME WHERE FILE = '12' AND SEQUENCE = '0''1'");
 }
 
 TEST(SqlBuilder, UnquotedValuesAreCheckedAgainWhenRead) {

@@ -1,9 +1,9 @@
 #include "platform/dao/dao.h"
 
-#include "platform/dao/index_order.h"
+#include "platform/dao/engine/index_order.h"
+#include "platform/dao/engine/member_set.h"
 #include "platform/dao/jet_sql.h"
 #include "platform/dao/page_memory.h"
-#include "platform/dao/member_set.h"
 #include "platform/dao/query_recordset.h"
 #include "platform/dao/query_terms.h"
 #include "platform/dao/sqlite_util.h"
@@ -532,8 +532,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& nameOrSql,
     if (looksLikeName && tableExists(bare)) {
         if (!type || *type == RecordsetType::Table)
             return std::make_unique<TableRecordset>(*this, bare, options);
-        return std::make_unique<QueryRecordset>(*this, QStringLiteral("SELECT * FROM ") + quoteName(bare),
-                                                *type, options);
+        return std::make_unique<QueryRecordset>(*this, QueryTerms{bare, {}, {}, {}}, *type, options);
     }
     if (looksLikeName || (type && *type == RecordsetType::Table))
         fail(op, QStringLiteral("there is no table named '%1'").arg(nameOrSql));
@@ -546,6 +545,13 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QueryTerms& terms, Reco
     if (type == RecordsetType::Table || !tableExists(terms.table))
         fail(op, QStringLiteral("there is no table named '%1'").arg(terms.table));
     return std::make_unique<QueryRecordset>(*this, terms, type, options);
+}
+
+std::vector<qint64> Database::rowidsOf(const QueryTerms& terms) {
+    const QString op = QStringLiteral("read from");
+    checkOpen(op);
+    if (!tableExists(terms.table)) fail(op, QStringLiteral("there is no table named '%1'").arg(terms.table));
+    return QueryRecordset::rowidsOf(*this, terms);
 }
 
 void Database::BeginTrans() {

@@ -85,23 +85,24 @@ public:
     QVariant scalar(const QString& jetSql, const QVariantList& params = {});
 
     // A table name gives a Table recordset when no type is given (Jet's default for a local table);
-    // any other text is SQL and gives a Dynaset (default) or Snapshot. A table name with an explicit
-    // Dynaset or Snapshot type reads "SELECT * FROM <table>".
+    // any other text is SQL and gives a Dynaset (default) or Snapshot, which SQLite runs as it
+    // stands and which cannot be written. A table name with an explicit Dynaset or Snapshot type
+    // reads the table's rows as a query in parts does (below).
     // A query's rows are read as they are reached; a result of up to a few hundred rows is read
     // whole at once, so its statement and read lock are gone when this returns. A larger one holds
     // a read lock (other users' commits wait) until it is read to the end (MoveLast) or closed.
-    // A larger one that SQLite must sort whole (no index gives its order) is opened on its first
-    // rows and counted in the same pass, with no lock left; MoveLast then costs nothing, and the
-    // rest is sorted and read when a row past the first ones is looked at.
     std::unique_ptr<Recordset> OpenRecordset(const QString& nameOrSql,
                                              std::optional<RecordsetType> type = std::nullopt,
                                              int options = NoOptions);
-    // The query of terms.text, given in its parts: the same rows, read with the conditions in the
-    // order given and the memberships tested against sets (query_terms.h). Its order and its rows'
-    // keys are read in one read transaction.
+    // A query on one table given in its parts (query_terms.h): a dynaset of it writes its rows back.
+    // An ordered one is known whole at once, its order and its rows' keys read in one read
+    // transaction, with no lock left: MoveLast costs nothing, and each row is read when it is
+    // looked at. An unordered one is read as SQLite reads it.
     std::unique_ptr<Recordset> OpenRecordset(const QueryTerms& terms,
                                              RecordsetType type = RecordsetType::Dynaset,
                                              int options = NoOptions);
+    // The rowids of the rows of terms in their order, read as a recordset of them reads it.
+    std::vector<qint64> rowidsOf(const QueryTerms& terms);
     std::unique_ptr<Recordset> OpenTable(const QString& table) {
         return OpenRecordset(table, RecordsetType::Table);
     }

@@ -1,8 +1,8 @@
 #include "platform/dao/query_recordset.h"
 
+#include "platform/dao/engine/member_set.h"
+#include "platform/dao/engine/result_order.h"
 #include "platform/dao/jet_sql.h"
-#include "platform/dao/member_set.h"
-#include "platform/dao/result_order.h"
 #include "platform/dao/sqlite_util.h"
 
 #include <sqlite3.h>
@@ -25,15 +25,6 @@ const char* const kRowidColumn = "__velk_rowid";
 // A row number no result reaches: fetching towards it reads to the end.
 constexpr long long kPastTheEnd = std::numeric_limits<long long>::max() / 2;
 
-bool isKeyword(const SqlToken& t) {
-    static const char* const words[] = {
-        "WHERE", "ORDER",   "GROUP",  "HAVING",    "LIMIT", "UNION",  "JOIN", "INNER", "LEFT", "RIGHT",
-        "CROSS", "NATURAL", "EXCEPT", "INTERSECT", "ON",    "WINDOW", "FULL", "OUTER", "USING"};
-    for (const char* w : words)
-        if (t.isWord(w)) return true;
-    return false;
-}
-
 QVariant storageOf(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return QVariant();
     if (v.typeId() == QMetaType::QDate) return dateToStorage(v.toDate());
@@ -41,115 +32,169 @@ QVariant storageOf(const QVariant& v) {
     return v;
 }
 
+// sql prepared on db; nullptr when SQLite refuses it.
+sqlite3_stmt* prepareOn(sqlite3* db, const QString& sql) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    return st;
+}
+
+// " ORDER BY " and the keys on the table named qualifier; "" for no key.
+QString orderClause(const QVector<OrderKey>& keys, const QString& qualifier) {
+    QStringList sql;
+    for (const OrderKey& key : keys)
+        sql << orderKeySql(key, qualifier);
+    return sql.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + sql.join(QStringLiteral(", "));
+}
+
 } // namespace
 
-QuerySource analyseQuerySource(const QString& sql) {
-    const QVector<SqlToken> t = tokenizeSql(sql);
-    QuerySource none;
-    auto solid = [&](int i) {
-        while (i < t.size() && t[i].kind == SqlToken::Space)
-            ++i;
-        return i;
-    };
-    qsizetype offset = 0;
-    int i = 0;
-    for (; i < t.size() && t[i].kind == SqlToken::Space; ++i)
-        offset += t[i].text.size();
-    if (i >= t.size() || !t[i].isWord("SELECT")) return none;
-    offset += t[i].text.size();
-    int j = solid(i + 1);
-    if (j < t.size() && t[j].isWord("DISTINCT")) return none;
-    if (j < t.size() && t[j].isWord("ALL")) {
-        for (int k = i + 1; k <= j; ++k)
-            offset += t[k].text.size();
-        i = j;
-    }
-    const qsizetype insertAt = offset;
-
-    int depth = 0, from = -1;
-    qsizetype fromAt = insertAt;
-    for (int k = i + 1; k < t.size(); ++k, fromAt += t[k - 1].text.size()) {
-        if (t[k].isSymbol("("))
-            ++depth;
-        else if (t[k].isSymbol(")"))
-            --depth;
-        else if (depth == 0 && t[k].isWord("FROM")) {
-            from = k;
-            break;
+QString QueryRecordset::bodyOf(Database& db, const QueryTerms& terms, SetsInUse* sets, int* rc) {
+    const QString table = quoteName(terms.table);
+    QStringList conditions;
+    for (const QString& c : terms.conditions)
+        conditions << u'(' + translateJetSql(c) + u')';
+    // Each membership against a set of the sub-queries' values, as they stand in this transaction
+    // (read in it, or kept since the last change); one the set cannot answer as the engine would
+    // is left to the engine.
+    db.noteOutsideChanges();
+    for (const MembershipTerm& m : terms.memberships) {
+        QStringList subqueries;
+        for (const QString& sub : m.subqueries)
+            subqueries << translateJetSql(sub);
+        const QString column = table + u'.' + quoteName(m.column);
+        std::shared_ptr<const MemberSet> set =
+            db.memberSets().get(db.handle(), db.changeSeq(), terms.table, m.column, subqueries, rc);
+        if (*rc != SQLITE_OK) return QString();
+        if (!set) {
+            conditions << column + (m.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
+                              subqueries.join(QStringLiteral(" UNION ALL ")) + u')';
+            continue;
         }
+        sets->inUse.push_back(std::make_unique<MemberSetInUse>(*set));
+        sets->sets.push_back(std::move(set));
+        conditions << (m.negated ? QStringLiteral("NOT ") : QString()) +
+                          QStringLiteral("velk_in(%1, %2)").arg(sets->inUse.back()->id()).arg(column);
     }
-    if (from < 0) return none;
-    int k = solid(from + 1);
-    if (k >= t.size() || !(t[k].kind == SqlToken::Word || t[k].kind == SqlToken::Bracketed ||
-                           t[k].kind == SqlToken::DoubleText || t[k].kind == SqlToken::SingleText))
-        return none;
-    QuerySource src;
-    src.table = t[k].kind == SqlToken::Word ? t[k].text : unquoteLiteral(t[k].text);
-    if (t[k].kind == SqlToken::Bracketed) src.table = bareName(t[k].text);
-    src.qualifier = quoteName(src.table);
-    k = solid(k + 1);
-    if (k < t.size() && t[k].isWord("AS")) k = solid(k + 1);
-    if (k < t.size() && (t[k].kind == SqlToken::Word || t[k].kind == SqlToken::Bracketed) &&
-        !isKeyword(t[k])) {
-        src.qualifier = quoteName(t[k].kind == SqlToken::Bracketed ? bareName(t[k].text) : t[k].text);
-        k = solid(k + 1);
-    }
-    QString fromText;
-    for (int m = from; m < k; ++m)
-        fromText += t[m].text;
-    // The rest, at the top level, must not bring in another table or fold rows together (a comma
-    // in the closing ORDER BY only separates its keys).
-    depth = 0;
-    qsizetype at = 0;
-    for (int m = 0; m < k; ++m)
-        at += t[m].text.size();
-    bool ordered = false, limited = false;
-    for (int m = k; m < t.size(); at += t[m].text.size(), ++m) {
-        if (t[m].isSymbol("("))
-            ++depth;
-        else if (t[m].isSymbol(")"))
-            --depth;
-        else if (depth == 0 && ((t[m].isSymbol(",") && !ordered) || t[m].isWord("JOIN") ||
-                                t[m].isWord("GROUP") || t[m].isWord("HAVING") || t[m].isWord("UNION") ||
-                                t[m].isWord("EXCEPT") || t[m].isWord("INTERSECT")))
-            return none;
-        else if (depth == 0 && t[m].isWord("ORDER")) {
-            ordered = true;
-            src.orderByAt = at;
-        } else if (depth == 0 && (t[m].isWord("LIMIT") || t[m].isWord("OFFSET")))
-            limited = true;
-        else if (depth == 0 && t[m].isSymbol(";"))
-            break;
-        if (t[m].kind != SqlToken::Space) src.endAt = at + t[m].text.size();
-    }
-    if (limited) src.orderByAt = -1;
-    src.insertAt = insertAt;
-    src.fromAt = fromAt;
-    src.selectList = sql.mid(insertAt, fromAt - insertAt);
-    src.fromText = fromText.trimmed();
-    return src;
+    QString body = QStringLiteral("FROM ") + table;
+    if (!conditions.isEmpty()) body += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return body;
+}
+
+std::vector<qint64> QueryRecordset::rowidsOf(Database& db, const QueryTerms& terms) {
+    const QString op = QStringLiteral("read from");
+    const QString table = quoteName(terms.table);
+    SetsInUse sets;
+    Places places;
+    int rc = SQLITE_OK;
+    ReadTransaction snapshot(db.handle());
+    const QString body = bodyOf(db, terms, &sets, &rc);
+    if (rc == SQLITE_OK && !terms.orderBy.isEmpty() &&
+        readOrderedRows(db.handle(), db.orders(), {terms.table, table, body, terms.orderBy, {}}, &places, &rc) ==
+            OrderOutcome::Done)
+        return std::move(places.rowids);
+    if (rc != SQLITE_OK) db.fail(op, reasonFor(db.handle(), rc));
+    // As SQLite reads them.
+    sqlite3_stmt* st = prepareOn(db.handle(), QStringLiteral("SELECT %1.rowid ").arg(table) + body +
+                                                  orderClause(terms.orderBy, table));
+    if (!st) db.fail(op, reasonFor(db.handle(), sqlite3_extended_errcode(db.handle())));
+    std::vector<qint64> rowids;
+    int step;
+    while ((step = sqlite3_step(st)) == SQLITE_ROW)
+        rowids.push_back(sqlite3_column_int64(st, 0));
+    const int code = step == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db.handle());
+    sqlite3_finalize(st);
+    if (code != SQLITE_OK) db.fail(op, reasonFor(db.handle(), code));
+    return rowids;
 }
 
 QueryRecordset::QueryRecordset(Database& db, const QString& jetSql, RecordsetType type, int options)
     : Recordset(db, type) {
-    open(jetSql, nullptr, options);
+    forwardOnly_ = type_ == RecordsetType::Snapshot && (options & ForwardOnly);
+    updatable_ = false;
+    prepareRows(translateJetSql(jetSql));
+    start();
 }
 
 QueryRecordset::QueryRecordset(Database& db, const QueryTerms& terms, RecordsetType type, int options)
-    : Recordset(db, type) {
-    open(terms.text, &terms, options);
+    : Recordset(db, type), sets_(std::make_unique<SetsInUse>()) {
+    const QString op = QStringLiteral("read from");
+    forwardOnly_ = type_ == RecordsetType::Snapshot && (options & ForwardOnly);
+    updatable_ = type_ == RecordsetType::Dynaset && !(options & ReadOnly) && !db.readOnly();
+    // Each row's rowid comes first: a dynaset writes through it, and both kinds keep only the
+    // rowids (and keys) of rows passed over, reading their values again when they are revisited.
+    const QString table = quoteName(terms.table);
+    const QString head = QStringLiteral("SELECT %1.rowid AS %2, * ").arg(table, QLatin1String(kRowidColumn));
+    baseTable_ = terms.table;
+    firstField_ = 1;
+    refetchSql_ = QStringLiteral("SELECT * FROM %1 WHERE %1.rowid = ?").arg(table);
+    prepareRows(head + QStringLiteral("FROM ") + table + QStringLiteral(" WHERE 0")); // names the fields
+    finishRead();
+    // Rows are known by their table's key (index PRIMARY).
+    QStringList keyColumns, keyTerms;
+    for (const QString& key : db.indexColumns(baseTable_, QStringLiteral("PRIMARY"))) {
+        const auto at = std::find_if(originColumns_.begin(), originColumns_.end(),
+                                     [&](const QString& c) { return c.compare(key, Qt::CaseInsensitive) == 0; });
+        if (at == originColumns_.end()) { // a key the table lacks: by rowid only
+            keyFields_.clear();
+            keyColumns.clear();
+            break;
+        }
+        keyFields_.push_back(int(at - originColumns_.begin()));
+        keyColumns << key;
+        keyTerms << table + u'.' + quoteName(key) + QStringLiteral(" = ?");
+    }
+    if (!keyFields_.empty())
+        keyRefetchSql_ = QStringLiteral("SELECT %1.rowid, * FROM %1 WHERE ").arg(table) +
+                         keyTerms.join(QStringLiteral(" AND "));
+
+    // An ordered result is known whole at once as its rows in order (their rowids and keys), read
+    // in one read transaction, and its rows are read by rowid as they are looked at: the count is
+    // exact, any row is reached without reading those before it, and no read lock stays. A result
+    // the engine does not order is read as SQLite reads it, its first row in the same transaction.
+    int rc = SQLITE_OK;
+    ReadTransaction snapshot(db.handle());
+    const QString body = bodyOf(db, terms, sets_.get(), &rc);
+    const QString rows = head + body + orderClause(terms.orderBy, table);
+    Places places;
+    OrderOutcome outcome = rc == SQLITE_OK ? OrderOutcome::NotHere : OrderOutcome::Failed;
+    // A forward-only read takes the rows as SQLite reads them when it reads them in order anyway.
+    if (outcome == OrderOutcome::NotHere && !terms.orderBy.isEmpty() &&
+        !(forwardOnly_ && readsInOrder(db.handle(), rows)))
+        outcome = readOrderedRows(db.handle(), db.orders(), {terms.table, table, body, terms.orderBy, keyColumns},
+                                  &places, &rc);
+    switch (outcome) {
+    case OrderOutcome::Done:
+        rowids_ = std::move(places.rowids);
+        keyAt_ = std::move(places.keyAt);
+        keys_ = std::move(places.keys);
+        deleted_.assign(rowids_.size(), false);
+        done_ = true;
+        sets_.reset(); // read whole: nothing tests against them any more
+        break;
+    case OrderOutcome::Failed:
+        fail(op, reasonFor(db.handle(), rc));
+    case OrderOutcome::NotHere:
+        prepareRows(rows);
+        break;
+    }
+    start();
 }
 
-void QueryRecordset::nameFields() {
+void QueryRecordset::nameFields(sqlite3_stmt* st) {
     QStringList names, types;
     originColumns_.clear();
-    for (int c = firstField_; c < sqlite3_column_count(stmt_); ++c) {
-        names << QString::fromUtf8(sqlite3_column_name(stmt_, c));
-        types << normalizeType(sqlite3_column_decltype(stmt_, c));
+    for (int c = firstField_; c < sqlite3_column_count(st); ++c) {
+        names << QString::fromUtf8(sqlite3_column_name(st, c));
+        types << normalizeType(sqlite3_column_decltype(st, c));
         QString origin;
         if (!baseTable_.isEmpty()) {
-            const char* table = sqlite3_column_table_name(stmt_, c);
-            const char* column = sqlite3_column_origin_name(stmt_, c);
+            const char* table = sqlite3_column_table_name(st, c);
+            const char* column = sqlite3_column_origin_name(st, c);
             if (table && column && QString::fromUtf8(table).compare(baseTable_, Qt::CaseInsensitive) == 0)
                 origin = QString::fromUtf8(column);
         }
@@ -158,179 +203,18 @@ void QueryRecordset::nameFields() {
     setFields(names, types);
 }
 
-OrderOutcome QueryRecordset::readTerms(const QueryTerms& terms, const QStringList& keyColumns, Places* places,
-                                       int* rc) {
+void QueryRecordset::prepareRows(const QString& sql) {
     Database& db = *db_;
-    OrderedRead read{terms.table, quoteName(terms.table), QString(), {}, keyColumns};
-    for (const QString& term : terms.orderBy) {
-        const std::optional<OrderTerm> t = orderTermOf(translateJetSql(term));
-        if (!t) return OrderOutcome::NotHere;
-        read.terms.append(*t);
-    }
-    QStringList conditions;
-    for (const QString& c : terms.conditions)
-        conditions << u'(' + translateJetSql(c) + u')';
-    // Each membership against a set of the sub-queries' values, as they stand in this transaction
-    // (read in it, or kept since the last change); one the set cannot answer as the engine would
-    // is left to the engine.
-    db.noteOutsideChanges();
-    std::vector<std::shared_ptr<const MemberSet>> sets;
-    std::vector<std::unique_ptr<MemberSetInUse>> inUse;
-    for (const MembershipTerm& m : terms.memberships) {
-        QStringList subqueries;
-        for (const QString& sub : m.subqueries)
-            subqueries << translateJetSql(sub);
-        const QString column = read.qualifier + u'.' + quoteName(m.column);
-        sets.push_back(
-            db.memberSets().get(db.handle(), db.changeSeq(), terms.table, m.column, subqueries, rc));
-        if (*rc != SQLITE_OK) return OrderOutcome::Failed;
-        if (!sets.back()) {
-            conditions << column + (m.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
-                              subqueries.join(QStringLiteral(" UNION ALL ")) + u')';
-            continue;
-        }
-        inUse.push_back(std::make_unique<MemberSetInUse>(*sets.back()));
-        conditions << (m.negated ? QStringLiteral("NOT ") : QString()) +
-                          QStringLiteral("velk_in(%1, %2)").arg(inUse.back()->id()).arg(column);
-    }
-    read.body = QStringLiteral("FROM ") + read.qualifier;
-    if (!conditions.isEmpty())
-        read.body += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    return readOrderedRows(db.handle(), db.orders(), read, places, rc);
+    stmt_ = prepareOn(db.handle(), sql);
+    if (!stmt_) fail(QStringLiteral("read from"), reasonFor(db.handle(), sqlite3_extended_errcode(db.handle())));
+    nameFields(stmt_);
 }
 
-void QueryRecordset::open(const QString& jetSql, const QueryTerms* terms, int options) {
-    const QString op = QStringLiteral("read from");
-    Database& db = *db_;
-    forwardOnly_ = type_ == RecordsetType::Snapshot && (options & ForwardOnly);
-    const bool wantUpdates = type_ == RecordsetType::Dynaset && !(options & ReadOnly) && !db.readOnly();
-    updatable_ = false;
-
-    const QString sql = translateJetSql(jetSql);
-    auto prepare = [&](const QString& text) {
-        sqlite3_stmt* st = nullptr;
-        const QByteArray utf8 = text.toUtf8();
-        const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &st, &tail) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            return static_cast<sqlite3_stmt*>(nullptr);
-        }
-        return st;
-    };
-
-    // A query on one table reads each row's rowid too: a dynaset writes through it, and both kinds
-    // keep only the rowids (and keys) of rows passed over, reading their values again when they are
-    // revisited.
-    QString keyHead, keyQualifier; // the read of one row by key, less the key's terms
-    QStringList keyColumns;        // the table's key, when the result holds it whole
-    if (!forwardOnly_) {
-        QuerySource src;
-        QString withRowid;
-        if (terms) {
-            src.table = terms->table;
-            src.qualifier = quoteName(terms->table);
-            src.selectList = QStringLiteral(" * ");
-            src.fromText = QStringLiteral("FROM ") + src.qualifier;
-            withRowid = QStringLiteral("SELECT %1.rowid AS %2, * FROM %1")
-                            .arg(src.qualifier, QLatin1String(kRowidColumn));
-        } else {
-            src = analyseQuerySource(sql);
-            const bool numbered =
-                src.orderByAt >= 0 && ordersByColumnNumber(sql.mid(src.orderByAt, src.endAt - src.orderByAt));
-            if (!numbered) {
-                withRowid = sql;
-                withRowid.insert(
-                    src.insertAt,
-                    QStringLiteral(" %1.rowid AS %2,").arg(src.qualifier, QLatin1String(kRowidColumn)));
-            }
-        }
-        if (!src.table.isEmpty() && !withRowid.isEmpty() && db.tableExists(src.table))
-            stmt_ = prepare(withRowid);
-        if (stmt_) {
-            firstField_ = 1;
-            baseTable_ = src.table;
-            updatable_ = wantUpdates;
-            refetchSql_ = QStringLiteral("SELECT ") + src.selectList + u' ' + src.fromText +
-                          QStringLiteral(" WHERE ") + src.qualifier + QStringLiteral(".rowid = ?");
-            keyHead = QStringLiteral("SELECT ") + src.qualifier + QStringLiteral(".rowid, ") +
-                      src.selectList + u' ' + src.fromText + QStringLiteral(" WHERE ");
-            keyQualifier = src.qualifier;
-            nameFields();
-            // Rows are known by their table's key when the result holds it.
-            for (const QString& key : db.indexColumns(baseTable_, QStringLiteral("PRIMARY"))) {
-                const auto at =
-                    std::find_if(originColumns_.begin(), originColumns_.end(),
-                                 [&](const QString& c) { return c.compare(key, Qt::CaseInsensitive) == 0; });
-                if (at == originColumns_.end()) { // the result lacks part of the key: by rowid only
-                    keyFields_.clear();
-                    keyColumns.clear();
-                    break;
-                }
-                keyFields_.push_back(int(at - originColumns_.begin()));
-                keyColumns << key;
-            }
-            // An ordered result is known whole at once as its rows in order (their rowids and
-            // keys), read in one read transaction, and its rows are read by rowid as they are
-            // looked at: the count is exact, any row is reached without reading those before it,
-            // and no read lock stays.
-            int rc = SQLITE_OK;
-            Places places;
-            OrderOutcome outcome = OrderOutcome::NotHere;
-            {
-                ReadTransaction snapshot(db.handle());
-                if (terms) {
-                    outcome = readTerms(*terms, keyColumns, &places, &rc);
-                } else if (std::optional<OrderedRead> read = orderedReadOf(sql, src)) {
-                    read->keyColumns = keyColumns;
-                    outcome = readOrderedRows(db.handle(), db.orders(), *read, &places, &rc);
-                }
-            }
-            switch (outcome) {
-            case OrderOutcome::Done:
-                rowids_ = std::move(places.rowids);
-                keyAt_ = std::move(places.keyAt);
-                keys_ = std::move(places.keys);
-                deleted_.assign(rowids_.size(), false);
-                done_ = true;
-                break;
-            case OrderOutcome::Failed:
-                sqlite3_finalize(stmt_);
-                stmt_ = nullptr;
-                fail(op, reasonFor(db.handle(), rc));
-            case OrderOutcome::NotHere:
-                if (terms) { // read the text as it stands
-                    sqlite3_finalize(stmt_);
-                    stmt_ = nullptr;
-                    firstField_ = 0;
-                    baseTable_.clear();
-                    refetchSql_.clear();
-                    keyFields_.clear();
-                    open(jetSql, nullptr, options);
-                    return;
-                }
-                break;
-            }
-        }
+void QueryRecordset::start() {
+    if (fieldNames_.isEmpty()) {
+        finishRead();
+        fail(QStringLiteral("read from"), QStringLiteral("the SQL text is not a query that returns rows"));
     }
-    if (!stmt_) {
-        stmt_ = prepare(sql);
-        if (!stmt_) fail(op, reasonFor(db.handle(), sqlite3_extended_errcode(db.handle())));
-        nameFields();
-    }
-    if (sqlite3_column_count(stmt_) <= firstField_) {
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        fail(op, QStringLiteral("the SQL text is not a query that returns rows"));
-    }
-
-    if (!keyFields_.empty()) {
-        QStringList terms;
-        for (const QString& key : std::as_const(keyColumns))
-            terms << keyQualifier + u'.' + quoteName(key) + QStringLiteral(" = ?");
-        keyRefetchSql_ = keyHead + terms.join(QStringLiteral(" AND "));
-    }
-
-    if (done_) finishRead(); // the statement only named the fields
     if (fetchTo(0)) // Jet opens a query on its first row
         moveTo(0);
     else
@@ -350,6 +234,7 @@ void QueryRecordset::finishRead() {
 
 void QueryRecordset::release() {
     finishRead();
+    sets_.reset(); // after the statement that tests against them
     if (refetch_) {
         sqlite3_finalize(refetch_);
         refetch_ = nullptr;
@@ -493,6 +378,8 @@ bool QueryRecordset::fetchTo(long long n) {
             rows_.clear();
             rowids_.clear();
             deleted_.clear();
+            keyAt_.clear();
+            keys_.clear();
         }
         if (keyed()) {
             keyAt_.push_back(quint32(keys_.size()));

@@ -1,9 +1,11 @@
 // Dynaset and snapshot recordsets: the rows of a query, stepped lazily and kept as they are reached.
+// A query given as text is SQLite's to run as it stands: its rows are read as they come and cannot
+// be written. A query given in its parts (query_terms.h) is one table's rows: the read engine
+// (engine/) orders them, they are known by rowid and key, and a dynaset writes them back.
 #pragma once
 
 #include "platform/dao/dao.h"
 #include "platform/dao/query_terms.h"
-#include "platform/dao/result_order.h"
 
 #include <algorithm>
 #include <deque>
@@ -11,25 +13,18 @@
 
 namespace dao {
 
-// Where a query's rows come from when they can be written back: one base table, named by
-// `qualifier` in the query (the table or its alias). Empty table: not updatable.
-struct QuerySource {
-    QString table;
-    QString qualifier;
-    qsizetype insertAt = -1;  // where a leading result column can be added (after SELECT)
-    QString selectList;       // the text between SELECT and FROM
-    QString fromText;         // "FROM <table> [AS] [alias]"
-    qsizetype fromAt = -1;    // where FROM starts
-    qsizetype orderByAt = -1; // where the closing ORDER BY starts; -1 when none or a LIMIT follows
-    qsizetype endAt = -1;     // where the statement's last token ends (before a ";" or a comment)
-};
-QuerySource analyseQuerySource(const QString& sqliteSql);
+namespace detail {
+struct SetsInUse;
+}
 
 class QueryRecordset : public Recordset {
 public:
     QueryRecordset(Database& db, const QString& jetSql, RecordsetType type, int options);
     QueryRecordset(Database& db, const QueryTerms& terms, RecordsetType type, int options);
     ~QueryRecordset() override;
+
+    // The rowids of the rows of terms in their order, read as a recordset of them reads it.
+    static std::vector<qint64> rowidsOf(Database& db, const QueryTerms& terms);
 
     void MoveFirst() override;
     void MoveLast() override;
@@ -53,13 +48,17 @@ protected:
     void release() override;
 
 private:
-    // Opens the query jetSql, or terms in their parts when given (terms->text is jetSql).
-    void open(const QString& jetSql, const QueryTerms* terms, int options);
-    // Names the fields from stmt_ (whose column 0 is the rowid when firstField_ is 1).
-    void nameFields();
-    // The read of terms in order, their memberships tested against sets held while it runs.
-    detail::OrderOutcome readTerms(const QueryTerms& terms, const QStringList& keyColumns,
-                                   detail::Places* places, int* rc);
+    // "FROM <table> WHERE ..." for terms: its conditions through the Jet translator, in order,
+    // then its memberships, each tested against a set held in memory in *sets (velk_in) where one
+    // answers as the engine would, else by the engine's own IN. "" with *rc set when a set could
+    // not be read.
+    static QString bodyOf(Database& db, const QueryTerms& terms, detail::SetsInUse* sets, int* rc);
+    // Names the fields from st (whose column 0 is the rowid when firstField_ is 1).
+    void nameFields(sqlite3_stmt* st);
+    // Prepares sql into stmt_ (a failure throws) and names the fields from it.
+    void prepareRows(const QString& sql);
+    // Fails unless the result has fields; then stands on the first row, as Jet opens a query.
+    void start();
     // True when row n exists, reading further rows as needed.
     bool fetchTo(long long n);
     long long loaded() const { return base_ + static_cast<long long>(rowids_.size()); }
@@ -113,6 +112,7 @@ private:
     std::vector<int> keyFields_;
     QString keyRefetchSql_;
     mutable sqlite3_stmt* keyRefetch_ = nullptr;
+    std::unique_ptr<detail::SetsInUse> sets_; // what the read of terms tests memberships against
 };
 
 } // namespace dao

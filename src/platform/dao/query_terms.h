@@ -1,7 +1,6 @@
-// A query on one table handed over in its parts rather than as one text: its conditions and its
-// ORDER BY terms as values. The recordset runs it with the conditions in the order given and tests
-// a membership against the sub-query's values held in memory, which the engine, reading the text
-// as written, would test first and row by row in a list of its own.
+// A query on one table handed over in its parts rather than as one text: its conditions, its
+// memberships and the keys of its order as values. The recordset writes the SQL it runs from them
+// and reads them faster than SQLite alone would (engine/README.md); no text is read back.
 #pragma once
 
 #include <QString>
@@ -10,20 +9,28 @@
 
 namespace dao {
 
+// A key of an order: a column, or a registered function of it, ascending or descending.
+struct OrderKey {
+    enum class Function { None, Month, Day };
+    QString column;
+    Function function = Function::None;
+    bool descending = false;
+    bool operator==(const OrderKey&) const = default;
+};
+
 // "<column> IN (<subquery> UNION ALL <subquery> ...)", or NOT IN: the values of any of the
 // sub-queries, each of which selects one column.
 struct MembershipTerm {
     QString column;
     bool negated = false;
-    QStringList subqueries;
+    QStringList subqueries; // Jet dialect
 };
 
 struct QueryTerms {
-    QString text;           // the same query as one text (the text that is shown, saved and printed)
     QString table;          // every column of its rows, as SELECT * gives them
-    QStringList conditions; // all must hold; tested in this order, then the memberships
+    QStringList conditions; // Jet dialect, each whole; all must hold, tested in this order, then the memberships
     QVector<MembershipTerm> memberships;
-    QStringList orderBy; // ORDER BY terms in order, as "NAME1" or "MONTH(EXPIRE) DESC"
+    QVector<OrderKey> orderBy; // none: the rows in the order SQLite reads them
 };
 
 } // namespace dao

@@ -1,6 +1,6 @@
 #include "platform/dao/table_recordset.h"
 
-#include "platform/dao/index_order.h"
+#include "platform/dao/engine/index_order.h"
 #include "platform/dao/sqlite_util.h"
 
 #include <sqlite3.h>

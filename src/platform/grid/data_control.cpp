@@ -20,7 +20,7 @@ void DataControl::Refresh() {
                             QStringLiteral("no database is open"));
     }
     try {
-        if (RecordSourceTerms && RecordSourceTerms->text == RecordSource)
+        if (RecordSourceTerms)
             rs_ = db_->OpenRecordset(*RecordSourceTerms, RecordsetType);
         else
             rs_ = db_->OpenRecordset(RecordSource, RecordsetType);

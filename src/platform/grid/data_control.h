@@ -24,10 +24,10 @@ public:
     dao::Database* database() const { return db_; }
     QString DatabaseName;
 
-    // A table name or an SQL text (Jet dialect), read by Refresh().
+    // A table name or an SQL text (Jet dialect), read by Refresh() unless RecordSourceTerms is set.
     QString RecordSource;
-    // The query of RecordSource in its parts, which Refresh opens instead of the text while
-    // RecordSource is its text (terms.text): the same rows, read faster (dao::QueryTerms).
+    // A query given in its parts (dao::QueryTerms), which Refresh opens when set; RecordSource
+    // then only names it.
     std::optional<dao::QueryTerms> RecordSourceTerms;
     dao::RecordsetType RecordsetType = dao::RecordsetType::Dynaset;
     QString Caption;

@@ -1,4 +1,4 @@
-#include "platform/dao/index_order.h"
+#include "platform/dao/engine/index_order.h"
 
 #include <QFile>
 

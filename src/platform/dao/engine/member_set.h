@@ -76,6 +76,12 @@ private:
     long long id_;
 };
 
+// The sets a read tests its memberships against: held, and known to velk_in, while it runs.
+struct SetsInUse {
+    std::vector<std::shared_ptr<const MemberSet>> sets;
+    std::vector<std::unique_ptr<MemberSetInUse>> inUse;
+};
+
 // The sets read on one connection, kept while it notes no change (Database::changeSeq): the same
 // search run again (another order, its tab chosen again) does not read its sets again.
 class MemberSets {

@@ -1,11 +1,13 @@
 // The order of an ordered query on one table, known whole as the rowids of its rows. SQLite's own
 // sorter is slow on large results (it compares whole records, spilling to disk), and reading a
 // result in an index's order can cost several times more than the planner's own way when each row
-// is looked up in a sub-query's list. So the order comes, for the longest tail of the ORDER BY
-// terms that allows it, from SQLite reading the rows in that order at no cost, or from an index's
-// order kept per connection (IndexOrders); the terms before that tail (plain columns and function
-// calls) are sorted here by their values, with SQLite's rules for comparing them.
+// is looked up in a sub-query's list. So the order comes, for the longest tail of the order's keys
+// that allows it, from SQLite reading the rows in that order at no cost, or from an index's order
+// kept per connection (IndexOrders); the keys before that tail (columns and function calls) are
+// sorted here by their values, with SQLite's rules for comparing them.
 #pragma once
+
+#include "platform/dao/query_terms.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,35 +20,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace dao {
-
-struct QuerySource;
-
-namespace detail {
+namespace dao::detail {
 
 class IndexOrders;
 
 enum class Collation { Binary, NoCase, RTrim };
 // The collation of that name (any case); nothing for one of another name.
 std::optional<Collation> collationNamed(const QString& name);
-
-struct OrderTerm {
-    QString written;    // the whole term
-    QString expression; // the term without ASC/DESC, NULLS FIRST/LAST or COLLATE
-    bool descending = false;
-    bool nullsFirst = true;           // SQLite's default: first ascending, last descending
-    std::optional<Collation> collate; // given by COLLATE
-    QString column;                   // the column's bare name when the term is one; else empty
-    bool call = false;                // a function call (its result compares in BINARY)
-};
-
-// True when an ORDER BY clause (from ORDER to the end) names a result column by its number: a
-// column put before the others would then change what it orders by.
-bool ordersByColumnNumber(const QString& clause);
-
-// The terms of an ORDER BY clause (from ORDER to the end of the statement). Nothing when a term
-// names a result column by number or cannot be read here.
-std::optional<QVector<OrderTerm>> parseOrderBy(const QString& clause);
 
 // A stored value as the sort reads it; text already as its collation compares it.
 struct SortValue {
@@ -62,27 +42,27 @@ struct SortValue {
 int appendForCollation(std::string& out, const char* text, int size, Collation c);
 
 // Appends a value's sort key: byte strings that compare (memcmp, a shorter one first) as SQLite
-// orders the values in an ORDER BY term: Null first (or last), numbers by value, text, blobs.
+// orders the values of an order's key: Null first (last descending), numbers by value, text, blobs.
 // Numbers go as doubles: false for a whole number beyond 2^53, whose order is left to SQLite.
-bool appendSortKey(std::string& out, const SortValue& v, bool descending, bool nullsFirst);
-
-// A term of an ORDER BY given on its own ("NAME1", "MONTH(EXPIRE) DESC"); nothing when it names a
-// result column by number or cannot be read here.
-std::optional<OrderTerm> orderTermOf(const QString& term);
+bool appendSortKey(std::string& out, const SortValue& v, bool descending);
 
 // An ordered read of one table's rows: what it reads (body: "FROM <table> [WHERE ...]", SQLite
 // dialect, no ORDER BY), in which order, and the table's key, kept with each row.
 struct OrderedRead {
     QString table;
-    QString qualifier; // the table's name or alias in body, quoted
+    QString qualifier; // the table's name in body, quoted
     QString body;
-    QVector<OrderTerm> terms;
+    QVector<OrderKey> keys;
     QStringList keyColumns; // empty: rows are known by rowid alone
 };
 
-// The read of a single-table query (translated, with its closing ORDER BY); nothing when it is not
-// a plain read of the table's columns in an order that can be read here.
-std::optional<OrderedRead> orderedReadOf(const QString& sql, const QuerySource& src);
+// A key as SQL reads it on the table named qualifier: "qualifier"."column", or the function of
+// it, then DESC when it descends.
+QString orderKeySql(const OrderKey& key, const QString& qualifier);
+
+// True when SQLite reads the rows of sql (SQLite dialect) in its order as they come, without a
+// sort of its own or a sub-query's list: a read that passes over them once can take them so.
+bool readsInOrder(sqlite3* db, const QString& sql);
 
 // The rows of a result in order: each row's rowid and, when the read keeps keys, the key the row
 // had when it was read (its key columns as stored, appendKey's bytes), so that a row is known
@@ -102,9 +82,8 @@ void bindKey(sqlite3_stmt* st, const char* p, int count);
 enum class OrderOutcome { Done, NotHere, Failed };
 
 // Reads the rows of read in its order into places. NotHere when it cannot be read this way (the
-// caller reads the query as it stands); Failed with *rc set when the engine failed while reading.
+// caller leaves the order to SQLite); Failed with *rc set when the engine failed while reading.
 OrderOutcome readOrderedRows(sqlite3* db, IndexOrders& orders, const OrderedRead& read, Places* places,
                              int* rc);
 
-} // namespace detail
-} // namespace dao
+} // namespace dao::detail

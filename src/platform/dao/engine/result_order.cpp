@@ -1,8 +1,6 @@
-#include "platform/dao/result_order.h"
+#include "platform/dao/engine/result_order.h"
 
-#include "platform/dao/index_order.h"
-#include "platform/dao/jet_sql.h"
-#include "platform/dao/query_recordset.h"
+#include "platform/dao/engine/index_order.h"
 #include "platform/dao/sqlite_util.h"
 
 #include <sqlite3.h>
@@ -22,74 +20,23 @@ std::optional<Collation> collationNamed(const QString& name) {
 
 namespace {
 
-bool isName(const SqlToken& t) {
-    return t.kind == SqlToken::Word || t.kind == SqlToken::Bracketed;
-}
-
-// One term's tokens, blanks left out.
-std::optional<OrderTerm> readTerm(QVector<SqlToken> t) {
-    OrderTerm term;
-    for (const SqlToken& k : t)
-        term.written += k.text + u' ';
-    term.written.chop(1);
-    auto endsWith = [&](const char* word) { return !t.isEmpty() && t.last().isWord(word); };
-    if (t.size() >= 2 && t[t.size() - 2].isWord("NULLS") && (endsWith("FIRST") || endsWith("LAST"))) {
-        term.nullsFirst = endsWith("FIRST");
-        t.resize(t.size() - 2);
-        if (endsWith("ASC") || endsWith("DESC")) {
-            term.descending = endsWith("DESC");
-            t.removeLast();
-        }
-    } else if (endsWith("ASC") || endsWith("DESC")) {
-        term.descending = endsWith("DESC");
-        term.nullsFirst = !term.descending;
-        t.removeLast();
+// True when SQLite's plan for sql has none of the steps named (its own steps, not a sub-query's).
+bool planLacks(sqlite3* db, const QByteArray& sql, std::initializer_list<const char*> steps) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray explain = "EXPLAIN QUERY PLAN " + sql;
+    if (sqlite3_prepare_v2(db, explain.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
     }
-    if (t.size() >= 2 && t[t.size() - 2].isWord("COLLATE")) {
-        term.collate = collationNamed(bareName(t.last().text));
-        if (!term.collate) return std::nullopt;
-        t.resize(t.size() - 2);
+    bool lacks = true;
+    while (lacks && sqlite3_step(st) == SQLITE_ROW) {
+        if (sqlite3_column_int(st, 1) != 0) continue; // a step of a sub-query
+        const QByteArray detail(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        for (const char* step : steps)
+            lacks = lacks && !detail.contains(step);
     }
-    if (t.isEmpty() || (t.size() == 1 && t[0].kind == SqlToken::Number)) return std::nullopt;
-    for (const SqlToken& k : t)
-        term.expression += k.text + u' ';
-    term.expression.chop(1);
-    if (t.size() == 1 && isName(t[0]))
-        term.column = bareName(t[0].text);
-    else if (t.size() == 3 && isName(t[0]) && t[1].isSymbol(".") && isName(t[2]))
-        term.column = bareName(t[2].text);
-    else if (t.size() >= 3 && t[0].kind == SqlToken::Word && !t[0].isWord("CAST") && t[1].isSymbol("(") &&
-             t.last().isSymbol(")")) {
-        int depth = 0;
-        bool whole = true; // the parenthesis after the name closes at the end
-        for (int i = 1; i < t.size(); ++i) {
-            depth += t[i].isSymbol("(") ? 1 : t[i].isSymbol(")") ? -1 : 0;
-            if (depth == 0 && i + 1 < t.size()) whole = false;
-        }
-        term.call = whole;
-    }
-    return term;
-}
-
-// True when a select list names only columns of the one table (or all of them): then no result
-// column has a name of its own that an ORDER BY term could mean instead of a table column.
-bool plainSelectList(const QString& list) {
-    QVector<SqlToken> item;
-    auto itemPlain = [&] {
-        if (item.size() == 1) return item[0].isSymbol("*") || isName(item[0]);
-        return item.size() == 3 && isName(item[0]) && item[1].isSymbol(".") &&
-               (isName(item[2]) || item[2].isSymbol("*"));
-    };
-    for (const SqlToken& t : tokenizeSql(list)) {
-        if (t.kind == SqlToken::Space) continue;
-        if (t.isSymbol(",")) {
-            if (!itemPlain()) return false;
-            item.clear();
-        } else {
-            item.append(t);
-        }
-    }
-    return itemPlain();
+    sqlite3_finalize(st);
+    return lacks;
 }
 
 // True when SQLite reads the query's rows in its order without a sort of its own, without going
@@ -97,21 +44,7 @@ bool plainSelectList(const QString& list) {
 // (in the order of another column those look-ups land all over the list, several times slower
 // than in the list's own order, which the planner does not weigh): then its order costs nothing.
 bool orderComesFree(sqlite3* db, const QByteArray& sql) {
-    sqlite3_stmt* st = nullptr;
-    const QByteArray explain = "EXPLAIN QUERY PLAN " + sql;
-    if (sqlite3_prepare_v2(db, explain.constData(), -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return false;
-    }
-    bool free = true;
-    while (free && sqlite3_step(st) == SQLITE_ROW) {
-        if (sqlite3_column_int(st, 1) != 0) continue; // a step of a sub-query
-        const QByteArray detail(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-        free = !detail.contains("TEMP B-TREE") && !detail.contains("USING INDEX") &&
-               !detail.contains("LIST SUBQUERY");
-    }
-    sqlite3_finalize(st);
-    return free;
+    return planLacks(db, sql, {"TEMP B-TREE", "USING INDEX", "LIST SUBQUERY"});
 }
 
 struct TableIndex {
@@ -238,43 +171,6 @@ void multikeySort(KeyRef* a, size_t n, int depth) {
 
 } // namespace
 
-bool ordersByColumnNumber(const QString& clause) {
-    const QVector<SqlToken> t = tokenizeSql(clause);
-    int depth = 0;
-    bool termStart = false;
-    for (const SqlToken& k : t) {
-        if (k.kind == SqlToken::Space) continue;
-        if (depth == 0 && termStart && k.kind == SqlToken::Number) return true;
-        termStart = depth == 0 && (k.isWord("BY") || k.isSymbol(","));
-        depth += k.isSymbol("(") ? 1 : k.isSymbol(")") ? -1 : 0;
-    }
-    return false;
-}
-
-std::optional<QVector<OrderTerm>> parseOrderBy(const QString& clause) {
-    QVector<SqlToken> tokens;
-    for (const SqlToken& t : tokenizeSql(clause))
-        if (t.kind != SqlToken::Space) tokens.append(t);
-    if (tokens.size() < 3 || !tokens[0].isWord("ORDER") || !tokens[1].isWord("BY")) return std::nullopt;
-    QVector<OrderTerm> terms;
-    QVector<SqlToken> term;
-    int depth = 0;
-    for (int i = 2; i <= tokens.size(); ++i) {
-        const bool end = i == tokens.size() || (depth == 0 && tokens[i].isSymbol(";"));
-        if (end || (depth == 0 && tokens[i].isSymbol(","))) {
-            const std::optional<OrderTerm> t = readTerm(term);
-            if (!t) return std::nullopt;
-            terms.append(*t);
-            term.clear();
-            if (end) break;
-            continue;
-        }
-        depth += tokens[i].isSymbol("(") ? 1 : tokens[i].isSymbol(")") ? -1 : 0;
-        term.append(tokens[i]);
-    }
-    return terms;
-}
-
 int appendForCollation(std::string& out, const char* text, int size, Collation c) {
     if (c == Collation::RTrim)
         while (size > 0 && text[size - 1] == ' ')
@@ -287,11 +183,11 @@ int appendForCollation(std::string& out, const char* text, int size, Collation c
     return size;
 }
 
-bool appendSortKey(std::string& out, const SortValue& v, bool descending, bool nullsFirst) {
+bool appendSortKey(std::string& out, const SortValue& v, bool descending) {
     const size_t begin = out.size();
     switch (v.type) {
     case SortValue::Null:
-        out.push_back(char(nullsFirst != descending ? 0x01 : 0x05));
+        out.push_back(char(0x01));
         break;
     case SortValue::Integer:
     case SortValue::Real: {
@@ -321,19 +217,17 @@ bool appendSortKey(std::string& out, const SortValue& v, bool descending, bool n
     return true;
 }
 
-std::optional<OrderTerm> orderTermOf(const QString& term) {
-    QVector<SqlToken> tokens;
-    for (const SqlToken& t : tokenizeSql(term))
-        if (t.kind != SqlToken::Space) tokens.append(t);
-    return readTerm(tokens);
+bool readsInOrder(sqlite3* db, const QString& sql) {
+    return planLacks(db, sql.toUtf8(), {"TEMP B-TREE", "LIST SUBQUERY"});
 }
 
-std::optional<OrderedRead> orderedReadOf(const QString& sql, const QuerySource& src) {
-    if (src.orderByAt < 0 || src.fromAt < 0 || !plainSelectList(src.selectList)) return std::nullopt;
-    const std::optional<QVector<OrderTerm>> terms =
-        parseOrderBy(sql.mid(src.orderByAt, src.endAt - src.orderByAt));
-    if (!terms) return std::nullopt;
-    return OrderedRead{src.table, src.qualifier, sql.mid(src.fromAt, src.orderByAt - src.fromAt), *terms, {}};
+QString orderKeySql(const OrderKey& key, const QString& qualifier) {
+    QString sql = qualifier + u'.' + quoteName(key.column);
+    if (key.function == OrderKey::Function::Month)
+        sql = QStringLiteral("MONTH(") + sql + u')';
+    else if (key.function == OrderKey::Function::Day)
+        sql = QStringLiteral("DAY(") + sql + u')';
+    return key.descending ? sql + QStringLiteral(" DESC") : sql;
 }
 
 void appendKey(std::string& out, sqlite3_stmt* st, int col) {
@@ -398,28 +292,25 @@ void bindKey(sqlite3_stmt* st, const char* p, int count) {
 
 OrderOutcome readOrderedRows(sqlite3* db, IndexOrders& orders, const OrderedRead& read, Places* places,
                              int* rc) {
-    const QVector<OrderTerm>& terms = read.terms;
+    const QVector<OrderKey>& terms = read.keys;
     if (terms.isEmpty()) return OrderOutcome::NotHere;
     const QString rowid = read.qualifier + QStringLiteral(".rowid");
 
-    // Each term's collation: a column's own, BINARY for a function's result, or COLLATE's.
+    // Each key's collation: a column's own, BINARY for a function's result; nothing for a column
+    // the table lacks or a collation the sort does not know.
     std::vector<std::optional<Collation>> collations;
-    for (const OrderTerm& t : terms) {
-        std::optional<Collation> c = t.collate;
-        if (!t.column.isEmpty()) {
-            const char* declared = nullptr;
-            const char* collSeq = nullptr;
-            if (sqlite3_table_column_metadata(db, nullptr, read.table.toUtf8().constData(),
-                                              t.column.toUtf8().constData(), &declared, &collSeq, nullptr,
-                                              nullptr, nullptr) != SQLITE_OK)
-                c.reset();
-            else if (!c)
-                c = collationNamed(QString::fromUtf8(collSeq ? collSeq : "BINARY"));
-        } else if (t.call && !c) {
-            c = Collation::Binary;
-        }
+    for (const OrderKey& t : terms) {
+        std::optional<Collation> c = Collation::Binary;
+        const char* collSeq = nullptr;
+        if (sqlite3_table_column_metadata(db, nullptr, read.table.toUtf8().constData(),
+                                          t.column.toUtf8().constData(), nullptr, &collSeq, nullptr, nullptr,
+                                          nullptr) != SQLITE_OK)
+            c.reset();
+        else if (t.function == OrderKey::Function::None)
+            c = collationNamed(QString::fromUtf8(collSeq ? collSeq : "BINARY"));
         collations.push_back(c);
     }
+    auto expression = [&](const OrderKey& t) { return orderKeySql({t.column, t.function, false}, read.qualifier); };
 
     // Columns of the read: the rowid, the key, then the values of the terms sorted here.
     const int firstTerm = 1 + int(read.keyColumns.size());
@@ -428,27 +319,26 @@ OrderOutcome readOrderedRows(sqlite3* db, IndexOrders& orders, const OrderedRead
         for (const QString& key : read.keyColumns)
             text += QStringLiteral(", ") + read.qualifier + u'.' + quoteName(key);
         for (int i = 0; i < keys; ++i)
-            text += QStringLiteral(", ") + terms[i].expression;
+            text += QStringLiteral(", ") + expression(terms[i]);
         return (text + u' ' + read.body + u' ' + order).toUtf8();
     };
     const int n = int(terms.size());
     auto tailClause = [&](int j) {
         QStringList tail;
         for (int i = j; i < n; ++i)
-            tail << terms[i].written;
+            tail << orderKeySql(terms[i], read.qualifier);
         return QStringLiteral("ORDER BY ") + tail.join(QStringLiteral(", "));
     };
-    // An index ordered by the terms from j on (plain columns, one direction, the index's collation).
+    // An index ordered by the keys from j on (columns, one direction, the index's collation).
     const std::vector<TableIndex> indexes = tableIndexes(db, read.table);
     auto indexFor = [&](int j) -> const TableIndex* {
         for (const TableIndex& index : indexes) {
             bool matches = n - j <= index.columns.size();
             for (int i = 0; matches && j + i < n; ++i) {
-                const OrderTerm& t = terms[j + i];
-                matches = !t.column.isEmpty() &&
+                const OrderKey& t = terms[j + i];
+                matches = t.function == OrderKey::Function::None &&
                           t.column.compare(index.columns[i], Qt::CaseInsensitive) == 0 &&
-                          collations[size_t(j + i)] == index.collations[i] &&
-                          t.descending == terms[j].descending && t.nullsFirst != t.descending;
+                          collations[size_t(j + i)] == index.collations[i] && t.descending == terms[j].descending;
             }
             if (matches) return &index;
         }
@@ -565,7 +455,7 @@ OrderOutcome readOrderedRows(sqlite3* db, IndexOrders& orders, const OrderedRead
             default:
                 break;
             }
-            here = appendSortKey(keys, v, terms[i].descending, terms[i].nullsFirst);
+            here = appendSortKey(keys, v, terms[i].descending);
         }
         if (!here) break;
         appendBigEndian(keys, quint64(place) ^ (quint64(1) << 63));

@@ -1,6 +1,6 @@
-#include "platform/dao/member_set.h"
+#include "platform/dao/engine/member_set.h"
 
-#include "platform/dao/result_order.h"
+#include "platform/dao/engine/result_order.h"
 
 #include <sqlite3.h>
 

@@ -1,0 +1,1 @@
+#include "platform/dao/engine/result_order.h"
