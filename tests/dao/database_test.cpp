@@ -338,7 +338,7 @@ TEST_F(DaoTest, BetweenTakesItsBoundsInEitherOrderAsTheColumnCompares) {
                 const QString expected = negated ? others : QString::fromLatin1(c.files);
                 const QString sql = "SELECT * FROM PRIME WHERE " + condition + " ORDER BY FILE";
                 EXPECT_EQ(files(*db->OpenRecordset(sql, dao::RecordsetType::Snapshot)), expected);
-                dao::QueryTerms terms{sql, "PRIME", {condition}, {}, {"FILE"}};
+                dao::QueryTerms terms{"PRIME", {condition}, {}, {{"FILE"}}};
                 EXPECT_EQ(files(*db->OpenRecordset(terms, dao::RecordsetType::Dynaset)), expected);
             }
     }

@@ -1,8 +1,8 @@
 // The read engine (the ordered reads, the class sets, the kept index orders) against plain SQLite:
 // seeded random searches of every lookup kind over small state databases of awkward values, run
-// as the list runs them and as the SQL text runs on the same connection without the engine; the
-// all-records orders walked, jumped into and sought in, each again after another connection's
-// commit. VELK_DIFF_SEED sets the first seed, VELK_DIFF_CASES the number of searches.
+// as the list runs them, as print and export read them, and as the SQL text runs on the same
+// connection without the engine; the all-records orders walked, jumped into and sought in, each
+// again after another connection's commit. VELK_DIFF_SEED sets the first seed, VELK_DIFF_CASES the number of searches.
 #include "loading/state_schema.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/jet_sql.h"
@@ -312,14 +312,13 @@ struct Reader {
     }
 
     // Through the recordset the list's data control opens for a search sorted by a column.
-    Rows viaEngine(const dao::QueryTerms& search, int column, Rng& r) {
+    Rows viaEngine(const search::Search& search, int column, Rng& r) {
         Rows out;
         grid::DataControl control;
         control.setDatabase(&db);
-        control.RecordSource = search::sortedSearchSQL(search.text, column);
-        control.RecordSourceTerms = search::sortedSearchTerms(search, column);
-        if (!control.RecordSourceTerms || control.RecordSourceTerms->text != control.RecordSource)
-            out.error = QStringLiteral("the list would run the text, not its terms");
+        const search::Search sorted = search.sortedBy(search::searchOrder(column));
+        control.RecordSource = sorted.text();
+        control.RecordSourceTerms = sorted.terms();
         try {
             control.Refresh();
             dao::Recordset& rs = *control.Recordset();
@@ -349,11 +348,31 @@ struct Reader {
         return out;
     }
 
-    // The same search's text with its order clause, translated, on the same connection.
-    Rows viaSqlite(const dao::QueryTerms& search, int column) {
+    // As print reads it (a forward-only snapshot of its terms), with the rowids export reads it by.
+    Rows viaPrintAndExport(const search::Search& search, int column) {
         Rows out;
         try {
-            dao::Statement st(db, dao::translateJetSql(search::sortedSearchSQL(search.text, column)));
+            const dao::QueryTerms terms = search.sortedBy(search::searchOrder(column)).terms();
+            auto rs = db.OpenRecordset(terms, dao::RecordsetType::Snapshot, dao::ForwardOnly);
+            for (; !rs->atEOF(); rs->MoveNext()) {
+                QVariantList row;
+                for (const QString& f : kFields)
+                    row << rs->value(f);
+                add(out, std::move(row), column);
+            }
+            if (const size_t exported = db.rowidsOf(terms).size(); exported != out.rows.size())
+                out.error = QStringLiteral("export reads %1 rows").arg(exported);
+        } catch (const dao::DaoError& e) {
+            out.error = e.message();
+        }
+        return out;
+    }
+
+    // The same search's text with its order clause, translated, on the same connection.
+    Rows viaSqlite(const search::Search& search, int column) {
+        Rows out;
+        try {
+            dao::Statement st(db, dao::translateJetSql(search.sortedBy(search::searchOrder(column)).text()));
             std::vector<int> at;
             for (const QString& f : kFields)
                 at.push_back(st.columnIndex(f));
@@ -429,12 +448,13 @@ TEST_F(ReadEngineDifferential, SearchesGiveSQLitesRowsInItsOrder) {
         for (const QString& name : kFields)
             reader.types << db->columnType(QStringLiteral("PRIME"), name);
         auto check = [&](const QString& label, const SqlParameters& lookups) {
-            const dao::QueryTerms terms = search::buildSearchTerms(lookups);
-            ASSERT_TRUE(search::verifyLookups(lookups, state).isEmpty()) << terms.text.toStdString();
+            const search::Search built = search::buildSearch(lookups);
+            ASSERT_TRUE(search::verifyLookups(lookups, state).isEmpty()) << built.text().toStdString();
             for (int column : {search::kColName, search::kColFile, search::kColExpires}) {
-                const QString sql = search::sortedSearchSQL(terms.text, column);
-                const QString diff =
-                    difference(reader.viaEngine(terms, column, r), reader.viaSqlite(terms, column));
+                const QString sql = built.sortedBy(search::searchOrder(column)).text();
+                const Rows plain = reader.viaSqlite(built, column);
+                QString diff = difference(reader.viaEngine(built, column, r), plain);
+                if (diff.isEmpty()) diff = difference(reader.viaPrintAndExport(built, column), plain);
                 ASSERT_TRUE(diff.isEmpty()) << (diff + u'\n' + replay(n, label + u'\n' + sql)).toStdString();
             }
         };
