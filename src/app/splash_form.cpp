@@ -2,9 +2,11 @@
 
 #include "app/form_helpers.h"
 #include "app/globals.h"
+#include "app/pending_upgrade.h"
 #include "platform/failure.h"
 #include "platform/files/folders.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/events.h"
 #include "platform/ui/form_slot.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/twips.h"
@@ -93,6 +95,15 @@ void TITLE::Command2_Click() {
     velk::LoadCancelled = true;
 }
 
+void TITLE::InstallPendingUpgrade() {
+    const QString folder = QDir::currentPath();
+    if (files::fileLength(files::findFileNoCase(folder, QStringLiteral("UPGRADE.NEW"))) <= 0) return;
+    ui::doEvents();
+    // Not said: a failed install leaves both files as they were and is tried at every start, where a
+    // message would come up at each one for users who cannot write to a shared program folder.
+    (void)velk::installPendingUpgrade(folder);
+}
+
 StartOutcome TITLE::Form_Load() {
     const QString folder = files::programFolder();
     if (!QDir::setCurrent(folder)) {
@@ -102,6 +113,7 @@ StartOutcome TITLE::Form_Load() {
         unload();
         return StartOutcome::Failed;
     }
+    InstallPendingUpgrade();
     ui::setHourglass();
 
     // Height: the picture plus 800 twips; width: picture plus name plus 1000 twips.

@@ -38,4 +38,9 @@ public:
     // Places frm by the centring rule.
     void CENTERFORM(QWidget& frm);
     void Command2_Click();
+
+private:
+    // Puts an UPGRADE.NEW left in the program folder in place of UPGRADE.EXE; run before the
+    // splash shows.
+    void InstallPendingUpgrade();
 };

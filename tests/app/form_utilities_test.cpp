@@ -1,9 +1,12 @@
 // The shared form helpers: centring, temporary folder, proper case, digits-only keys, special folders.
 #include "app/form_helpers.h"
+#include "app/pending_upgrade.h"
 #include "dataset/text_rules.h"
 #include "platform/files/folders.h"
 #include "platform/ui/centre.h"
 #include "platform/ui/key_filter.h"
+#include "support/file_size_limit.h"
+#include "support/temp_dir.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -72,4 +75,28 @@ TEST(FormUtilities, SpecialFolderIsDocumentsOrHome) {
 
     qputenv("HOME", oldHome);
     oldConfig.isEmpty() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
+// An update program left for the next start takes UPGRADE.EXE's place only whole: a copy that
+// fails (here a full disk) leaves both files as they were, to be tried again.
+TEST(FormUtilities, PendingUpgradeReplacesTheOldProgramOnlyWhole) {
+    QTemporaryDir dir;
+    const QString exe = dir.filePath("UPGRADE.EXE"), pending = dir.filePath("upgrade.new");
+    testsupport::writeFile(exe, "old");
+    EXPECT_EQ(velk::installPendingUpgrade(dir.path()), "");
+    testsupport::writeFile(pending);
+    EXPECT_EQ(velk::installPendingUpgrade(dir.path()), "");
+    EXPECT_TRUE(QFile::exists(pending)) << "an empty file is no update";
+
+    const QByteArray program(8192, 'n');
+    testsupport::writeFile(pending, program);
+    {
+        testsupport::FileSizeLimit full(4096);
+        EXPECT_TRUE(velk::installPendingUpgrade(dir.path()).startsWith("UPGRADE.EXE cannot be replaced"));
+    }
+    EXPECT_EQ(testsupport::readFile(exe), "old");
+    EXPECT_EQ(testsupport::readFile(pending), program);
+    EXPECT_EQ(velk::installPendingUpgrade(dir.path()), "");
+    EXPECT_EQ(testsupport::readFile(exe), program);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"UPGRADE.EXE"});
 }
