@@ -2,13 +2,13 @@
 
 #include "app/form_helpers.h"
 #include "app/globals.h"
+#include "app/help_tip_form.h"
 #include "app/list_search_host.h"
 #include "app/program.h"
 #include "app/release_check.h"
 #include "app/ribbon_layout.h"
 #include "app/splash_form.h"
 #include "app/subsystem_forms.h"
-#include "app/window_place.h"
 #include "app/workspace_dialog.h"
 #include "dataset/data_set.h"
 #include "platform/dao/dao.h"
@@ -35,6 +35,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -100,7 +101,7 @@ private:
 MASTER::MASTER(QWidget* parent) : QMainWindow(parent) {
     current = this;
     setWindowTitle(QStringLiteral("VELK"));
-    resize(ui::twipsToPixels(QSize(12000, 9000)));
+    resize(ui::twipsToPixels(QSize(15360, 11100))); // room for the list form with its panel
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -196,7 +197,9 @@ StartOutcome MASTER::MDIForm_Load() {
     if (TITLE* splash = TITLE::instance()) splash->Label4->setText(lblProgram->text());
     CURPATH = files::programFolder();
     StartPath = CURPATH + QLatin1Char('/');
-    velk::placeMainWindow(*this); // the size the user left, or one that fits the screen
+    // Its size as much as the screen has room for, centred by the rule.
+    if (const QScreen* screen = this->screen()) resize(size().boundedTo(screen->availableGeometry().size()));
+    velk::CenterForm(*this);
     layOutRibbon();
 
     if (!chooseWorkspace()) return StartOutcome::Ended;
@@ -407,9 +410,9 @@ void MASTER::unloadWorkspaceDialog() {
 }
 
 void MASTER::endProgram(int code) {
-    if (!ended_ && isVisible()) velk::saveMainWindowPlace(*this);
     ended_ = true;
     exitCode_ = code;
+    HELPTIPFORM::unload();
     unloadWorkspaceDialog();
     search::unloadLookupEditor();
     unloadListForm();

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/help_tip_form.h"
 #include "app/main_window.h"
 #include "app/splash_form.h"
 #include "platform/failure.h"
@@ -45,6 +46,7 @@ void endAfterEscapedError(std::exception_ptr error) {
 void unloadAllForms() {
     if (MASTER* master = MASTER::instance()) delete master;
     TITLE::unload();
+    HELPTIPFORM::unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
