@@ -9,8 +9,8 @@
 #include "results/panel_rules.h"
 
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -38,7 +38,8 @@ DetailPanel::DetailPanel(QWidget* parent) : QWidget(parent) {
     TDBGrid2->setSelectionMode(QAbstractItemView::NoSelection);
     TDBGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     TDBGrid2->setMinimumHeight(TDBGrid2->horizontalHeader()->sizeHint().height() +
-                               4 * TDBGrid2->verticalHeader()->defaultSectionSize() + 2 * TDBGrid2->frameWidth());
+                               4 * TDBGrid2->verticalHeader()->defaultSectionSize() +
+                               2 * TDBGrid2->frameWidth());
 
     ADDRESS = new QPlainTextEdit(this);
     ADDRESS->setReadOnly(true);
@@ -81,30 +82,29 @@ DetailPanel::DetailPanel(QWidget* parent) : QWidget(parent) {
         l->hide();
     MarkIt->hide();
 
-    auto* flags = new QVBoxLayout;
-    for (QLabel* l : {Label2, Label8, Label5, Label9, Label10})
-        flags->addWidget(l);
-    flags->addStretch(1);
-    auto* top = new QHBoxLayout;
-    top->addWidget(ADDRESS, 1);
-    top->addLayout(flags);
-
-    auto* contacts = new QGridLayout;
-    contacts->addWidget(Label3, 0, 0);
-    contacts->addWidget(PHONE, 0, 1);
-    contacts->addWidget(lblFax, 0, 2);
-    contacts->addWidget(txtFax, 0, 3);
-    contacts->addWidget(Label6, 1, 0);
-    contacts->addWidget(CONTACT, 1, 1);
-    contacts->addWidget(Label4, 1, 2);
-    contacts->addWidget(TITLE, 1, 3);
-    contacts->setColumnStretch(1, 1);
-    contacts->setColumnStretch(3, 1);
-
-    auto* left = new QVBoxLayout;
-    left->addLayout(top);
-    left->addLayout(contacts);
-    left->addWidget(TDBGrid2, 1);
+    // As the list form places them: the New York flags at the left above Fax and Phone, Fax beside
+    // Contact and Phone beside Title, the other flags at the right; the address between the flags.
+    auto* grid = new QGridLayout;
+    grid->addWidget(Label9, 0, 0);
+    grid->addWidget(Label10, 1, 0);
+    grid->addWidget(ADDRESS, 0, 1, 2, 3);
+    grid->addWidget(Label2, 0, 4);
+    grid->addWidget(lblFax, 2, 0);
+    grid->addWidget(txtFax, 2, 1);
+    grid->addWidget(Label6, 2, 2);
+    grid->addWidget(CONTACT, 2, 3);
+    grid->addWidget(Label8, 2, 4);
+    grid->addWidget(Label3, 3, 0);
+    grid->addWidget(PHONE, 3, 1);
+    grid->addWidget(Label4, 3, 2);
+    grid->addWidget(TITLE, 3, 3);
+    grid->addWidget(Label5, 4, 4, Qt::AlignTop);
+    grid->addWidget(TDBGrid2, 4, 0, 1, 4);
+    for (QLabel* l : {Label9, Label10, Label2})
+        grid->setAlignment(l, Qt::AlignLeft | Qt::AlignTop);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(4, 1);
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {Command1, FULLADDR, PRINTCUR, EXPORTCUR, MarkIt})
@@ -113,7 +113,7 @@ DetailPanel::DetailPanel(QWidget* parent) : QWidget(parent) {
 
     auto* panel = new QHBoxLayout(this);
     panel->setContentsMargins(0, 0, 0, 0);
-    panel->addLayout(left, 1);
+    panel->addLayout(grid, 1);
     panel->addLayout(buttons);
 }
 
