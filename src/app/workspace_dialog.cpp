@@ -129,20 +129,13 @@ void VKWSPACE::OK_Click() {
     }
     velk::WorkspaceChosen = false;
 
-    // A restore left pending by an update. The marker goes only when the restore succeeded, so a
+    // A restore left pending by an update. The restore takes the marker away when it succeeds, so a
     // failed one is tried again at the next acceptance.
     if (maintenance::restorePending(folder, chosen.code)) {
         const QString backup = files::findFileNoCase(folder, maintenance::backupDatabaseName(chosen.code));
         try {
             velk::subsystemForms().restorePendingBackup(
                 files::joinPath(folder, dataset::stateDatabaseName(chosen.code)), backup, chosen);
-            if (!maintenance::clearRestoreMarker(folder, chosen.code))
-                MsgBox(
-                    QStringLiteral("The user notes and fields were restored from ") + backup +
-                        QStringLiteral(", but ") + maintenance::restoreMarkerName(chosen.code) +
-                        QStringLiteral(" cannot be removed.  Remove it before this state is selected again, "
-                                       "or the restore will run again over later changes."),
-                    vbExclamation);
         } catch (const std::exception& e) {
             MsgBox(
                 QStringLiteral("The user notes and fields saved in ") + backup +

@@ -4,6 +4,7 @@
 #include "maintenance/backup_database.h"
 #include "maintenance/restore_marker.h"
 #include "maintenance/restored_address.h"
+#include "maintenance/user_writes.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/indexes_aside.h"
 #include "platform/dao/statement.h"
@@ -101,15 +102,27 @@ QString setAside(const QString& path) {
 }
 
 // Whether a PRIME row holds user data written into it, in SQL: a user field holding more than
-// blanks or an Omit of "Y" (of either case: such a row is looked at by takenFromSaved). prefix
-// qualifies the columns ("p.").
-QString userDataRule(const QString& prefix) {
+// blanks, an Omit of "Y" (of either case: such a row is looked at by takenFromSaved), or a field
+// written since an update (written, the SQL of writtenSince). prefix qualifies the columns ("p.").
+QString userDataRule(const QString& prefix, const QString& written) {
     const QStringList fields = restoredUserFields();
     QStringList any;
     for (const QString& f : fields.mid(0, fields.size() - 1))
         any << QStringLiteral("trim(%1%2) > ''").arg(prefix, f);
-    any << prefix + QStringLiteral("Omit = 'Y'");
+    any << prefix + QStringLiteral("Omit = 'Y'") << QStringLiteral("(%1 & %2) <> 0").arg(written).arg(kNoteWritten - 1);
     return QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+// Whether backupPath is the backup the restore an update left waiting in folder is for: that file,
+// or a copy of it.
+bool isWaitingBackup(const QString& folder, const QString& stateCode, const QString& backupPath) {
+    const QString waiting = files::findFileNoCase(folder, backupDatabaseName(stateCode));
+    if (files::sameFile(waiting, backupPath)) return true;
+    QFile a(waiting), b(backupPath);
+    if (a.size() != b.size() || !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly)) return false;
+    while (!a.atEnd())
+        if (a.read(1 << 20) != b.read(1 << 20)) return false;
+    return a.error() == QFileDevice::NoError && b.error() == QFileDevice::NoError;
 }
 
 // By measurement, building the searches' index anew costs as much as keeping it up to date
@@ -129,26 +142,8 @@ QString recordName(const RecordKey& key) {
     return key.FILE + QLatin1Char('-') + key.SEQUENCE;
 }
 
-bool holdsText(const QVariant& value) {
-    if (value.isNull()) return false;
-    const QString text = value.toString();
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c != QLatin1Char(' '); });
-}
-
 EarlierBackup earlierBackupIn(const QString& folder, const QString& stateCode) {
     return restorePending(folder, stateCode) ? EarlierBackup::Kept : EarlierBackup::Replaced;
-}
-
-TakenFromSaved takenFromSaved(const QVariantList& current) {
-    TakenFromSaved taken;
-    const bool freeFields =
-        !holdsText(current.value(0)) && !holdsText(current.value(1)) && !holdsText(current.value(2));
-    for (int i = 0; i < 3; ++i)
-        taken.field[i] = freeFields;
-    for (int i = 3; i < 7; ++i)
-        taken.field[i] = !holdsText(current.value(i));
-    taken.field[7] = current.value(7).toString() != QLatin1String("Y");
-    return taken;
 }
 
 namespace {
@@ -170,20 +165,23 @@ BackupCounts fillBackup(dao::Database& state, dao::Database& backup, dao::Databa
         counts.fields =
             copyRows(state, fieldsRule, QStringLiteral("PRIME"), backup, QStringLiteral("USER"), userFields);
     } else {
+        // A note written since the update is the user's, even emptied: the earlier one is not kept.
+        const QString written = writtenSince(state, QStringLiteral("NOTES"));
+        const QString notesSince =
+            QStringLiteral("trim(NOTES) > '' OR (%1 & %2) <> 0").arg(written).arg(kNoteWritten);
         counts.notes = copyRows(state, QStringLiteral("trim(NOTES) > ''"), kNOTES, backup, kNOTES,
                                 {kFILE, kSEQUENCE, kNOTES});
-        QSet<QString> written;
+        QSet<QString> notesWritten;
         {
-            dao::Statement keys(state,
-                                QStringLiteral("SELECT FILE, SEQUENCE FROM NOTES WHERE trim(NOTES) > ''"));
+            dao::Statement keys(state, QStringLiteral("SELECT FILE, SEQUENCE FROM NOTES WHERE ") + notesSince);
             while (keys.step())
-                written.insert(keyOf(keys.column(0), keys.column(1)));
+                notesWritten.insert(keyOf(keys.column(0), keys.column(1)));
         }
         dao::Statement insertNote(
             backup, QStringLiteral("INSERT INTO NOTES (FILE, SEQUENCE, NOTES) VALUES (?, ?, ?)"));
         dao::Statement savedNotes(*earlier, QStringLiteral("SELECT FILE, SEQUENCE, NOTES FROM NOTES"));
         while (savedNotes.step()) {
-            if (written.contains(keyOf(savedNotes.column(0), savedNotes.column(1)))) continue;
+            if (notesWritten.contains(keyOf(savedNotes.column(0), savedNotes.column(1)))) continue;
             for (int i = 0; i < 3; ++i)
                 insertNote.bind(i + 1, savedNotes.column(i));
             insertNote.run();
@@ -192,13 +190,15 @@ BackupCounts fillBackup(dao::Database& state, dao::Database& backup, dao::Databa
 
         // Rows written since are few (a new database has none): they are held here while the
         // earlier rows stream past.
-        QHash<QString, QVariantList> current;
+        QHash<QString, QVariantList> current; // the key and user fields, then what was written since
         {
-            dao::Statement rows(state, QStringLiteral("SELECT %1 FROM PRIME WHERE %2")
-                                           .arg(columnList(userFields), userDataRule(QString())));
+            const QString fieldsSince = writtenSince(state, QStringLiteral("PRIME"));
+            dao::Statement rows(state, QStringLiteral("SELECT %1, %2 FROM PRIME WHERE %3")
+                                           .arg(columnList(userFields), fieldsSince,
+                                                userDataRule(QString(), fieldsSince)));
             while (rows.step()) {
                 QVariantList row;
-                for (int i = 0; i < userFields.size(); ++i)
+                for (int i = 0; i <= userFields.size(); ++i)
                     row << rows.column(i);
                 current.insert(keyOf(row[0], row[1]), row);
             }
@@ -221,7 +221,8 @@ BackupCounts fillBackup(dao::Database& state, dao::Database& backup, dao::Databa
                 row << savedUsers.column(i);
             const auto now = current.find(keyOf(row[0], row[1]));
             if (now != current.end()) {
-                const TakenFromSaved taken = takenFromSaved(now->mid(2));
+                const TakenFields taken =
+                    takenFromSaved(NotesPass::Pending, now->mid(2, 8), row.mid(2), now->last().toUInt());
                 for (int i = 0; i < 8; ++i)
                     if (!taken.field[i]) row[i + 2] = (*now)[i + 2];
                 current.erase(now);
@@ -229,7 +230,7 @@ BackupCounts fillBackup(dao::Database& state, dao::Database& backup, dao::Databa
             write(row);
         }
         for (const QVariantList& row : std::as_const(current))
-            write(row);
+            write(row.mid(0, userFields.size()));
     }
     writing.commit();
     reading.commit();
@@ -292,6 +293,8 @@ BackupCounts backupUserData(const QString& mainDbPath, const QString& backupDbPa
 RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& backupDbPath,
                                   const QString& stateCode, const QString& connect, NotesPass pass) {
     const QString mainPath = existingSpelling(mainDbPath);
+    const QString backupPath = existingSpelling(backupDbPath);
+    const QString folder = QFileInfo(mainPath).path();
     // Held to the end: an update in another copy must not replace the database under the writes.
     locks::DatabaseUse use;
     QString useError;
@@ -305,8 +308,12 @@ RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& back
         throw dao::DaoError(mainPath, QStringLiteral("restore user notes and fields into"), useError);
     }
     auto state = dao::Database::open(mainPath, false, false, connect);
-    auto backup =
-        openBackup(existingSpelling(backupDbPath), QStringLiteral("restore user notes and fields from"));
+    // Followed before anything can fail: should this run fail, what the user writes until the next
+    // one is the user's all the same.
+    if (pass == NotesPass::Pending) followUserWrites(*state);
+    const bool settles = pass == NotesPass::Pending ||
+                         (restorePending(folder, stateCode) && isWaitingBackup(folder, stateCode, backupPath));
+    auto backup = openBackup(backupPath, QStringLiteral("restore user notes and fields from"));
 
     // Every note that nobody is editing is locked until the writes are committed, so that no other
     // copy of the program opens one meanwhile and writes its older text over the restored one.
@@ -315,11 +322,22 @@ RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& back
     QString lockError;
     if (locks.lockAllFree(held, &lockError) != locks::RowLockFile::Result::Locked)
         throw dao::DaoError(mainPath, QStringLiteral("lock the notes in"), lockError);
-    auto beingEdited = [&held](const RecordKey& key) {
+    RestoreCounts counts;
+    // A record another copy has open in its detail form keeps its note and fields: that form shows
+    // them and writes them back as each box is left.
+    QSet<off_t> lockedSeen;
+    const auto beingEdited = [&](const QVariant& file, const QVariant& sequence) {
+        if (held.empty()) return false;
+        const RecordKey key{file.toString(), sequence.toString()};
         const off_t at = locks::lockOffset(key.FILE, key.SEQUENCE);
-        return std::any_of(held.begin(), held.end(), [at](const locks::RowLockFile::HeldRange& r) {
-            return at >= r.start && at < r.end;
-        });
+        if (std::none_of(held.begin(), held.end(),
+                         [at](const locks::RowLockFile::HeldRange& r) { return at >= r.start && at < r.end; }))
+            return false;
+        if (!lockedSeen.contains(at)) {
+            lockedSeen.insert(at);
+            counts.lockedRecords.append(key);
+        }
+        return true;
     };
 
     // The backup is read through the state database's connection, each of its rows met with its
@@ -331,43 +349,28 @@ RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& back
     }
     backup->close();
 
-    RestoreCounts counts;
     dao::Transaction restore(*state);
+    // What was written since the update stays readable until the commit; this run's own writes
+    // are none of the user's.
+    if (settles) stopFollowingUserWrites(*state);
 
-    // Columns: the note's rowid, FILE, SEQUENCE and text; the backed-up text; whether the two
-    // differ; whether the note holds text written since the update (the pending restore only).
-    dao::Statement notes(
-        *state,
-        QStringLiteral("SELECT n.rowid, n.FILE, n.SEQUENCE, n.NOTES, b.NOTES, "
-                       "b.NOTES IS NOT n.NOTES COLLATE BINARY, %1 FROM saved.NOTES b "
-                       "CROSS JOIN main.NOTES n ON n.FILE = b.FILE AND n.SEQUENCE = b.SEQUENCE")
-            .arg(pass == NotesPass::Pending ? QStringLiteral("trim(n.NOTES) > ''") : QStringLiteral("0")));
+    // Columns: the note's rowid, FILE, SEQUENCE and text; the backed-up text; what was written of
+    // the record since the update (the pending restore only).
+    const QString pendingWrites =
+        pass == NotesPass::Pending ? writtenSince(*state, QStringLiteral("n")) : QStringLiteral("0");
+    dao::Statement notes(*state, QStringLiteral("SELECT n.rowid, n.FILE, n.SEQUENCE, n.NOTES, b.NOTES, %1 "
+                                                "FROM saved.NOTES b CROSS JOIN main.NOTES n "
+                                                "ON n.FILE = b.FILE AND n.SEQUENCE = b.SEQUENCE")
+                                     .arg(pendingWrites));
     dao::Statement writeNote(*state, QStringLiteral("UPDATE main.NOTES SET NOTES = ? WHERE rowid = ?"));
     while (notes.step()) { // a backed-up note without its record adds no row
-        if (!held.empty()) {
-            const RecordKey key{notes.column(1).toString(), notes.column(2).toString()};
-            if (beingEdited(key)) {
-                counts.lockedNotes.append(key);
-                continue;
-            }
-        }
-        const bool differs = notes.column(5).toInt() != 0;
-        if (differs && notes.column(6).toInt() != 0) {
-            ++counts.keptNotes;
-            continue;
-        }
-        if (pass != NotesPass::Append) {
-            ++counts.notes;
-            if (!differs) continue; // there already
-            writeNote.bindColumn(1, notes, 4);
-        } else {
-            const QVariant note = notes.column(4), current = notes.column(3);
-            if (note.isNull()) continue; // nothing to add, and the record's note is kept
-            writeNote.bind(1, dataset::sortsAfter(current, QString())
-                                  ? QVariant(current.toString() + QStringLiteral("\r\n") + note.toString())
-                                  : note);
-            ++counts.notes;
-        }
+        if (beingEdited(notes.column(1), notes.column(2))) continue;
+        const RestoredNote note =
+            restoredNote(pass, notes.column(3), notes.column(4), (notes.column(5).toUInt() & kNoteWritten) != 0);
+        counts.notes += note.counted;
+        counts.keptNotes += note.kept;
+        if (!note.write) continue;
+        writeNote.bind(1, *note.write);
         writeNote.bind(2, notes.column(0));
         writeNote.run();
     }
@@ -389,19 +392,22 @@ RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& back
 
     // Columns: the record's rowid, FILE and SEQUENCE; the backed-up fields; the record's fields and
     // address; then whether the backup's fields differ from the record's, whether its User1 marks
-    // an address override, and whether the record holds user data (always false but in the
-    // pending restore). User1 to User3 come first among the fields. A row with none of these
-    // three marks is written straight from the statement: most rows of a large restore.
+    // an address override, whether the record holds user data of its own (never but in the
+    // pending restore), and what was written of it since the update. A row with neither mark takes
+    // every field and no address: it is written straight from the statement, as most rows of a
+    // large restore are.
     QStringList differ;
     for (const QString& f : fields)
         differ << QStringLiteral("b.%1 IS NOT p.%1 COLLATE BINARY").arg(f);
-    const QString holdsUserData =
-        pass == NotesPass::Pending ? userDataRule(QStringLiteral("p.")) : QStringLiteral("0");
+    const QString fieldsWrites =
+        pass == NotesPass::Pending ? writtenSince(*state, QStringLiteral("p")) : QStringLiteral("0");
+    const QString ownUserData =
+        pass == NotesPass::Pending ? userDataRule(QStringLiteral("p."), fieldsWrites) : QStringLiteral("0");
     dao::Statement users(*state, QStringLiteral("SELECT p.rowid, b.FILE, b.SEQUENCE, ") +
                                      columnList(fields, QStringLiteral("b.")) + QStringLiteral(", ") +
                                      columnList(fields + addressFields, QStringLiteral("p.")) +
-                                     QStringLiteral(", %1, substr(b.User1, 1, 2) = '!&', %2")
-                                         .arg(differ.join(QStringLiteral(" OR ")), holdsUserData) +
+                                     QStringLiteral(", %1, substr(b.User1, 1, 2) = '!&', %2, %3")
+                                         .arg(differ.join(QStringLiteral(" OR ")), ownUserData, fieldsWrites) +
                                      join);
     const auto update = [&](const QStringList& set) {
         return QStringLiteral("UPDATE main.PRIME SET %1 = ? WHERE rowid = ?")
@@ -417,8 +423,9 @@ RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& back
     const int n = int(fields.size());
     const int flags = 3 + 2 * n + int(addressFields.size());
     while (users.step()) {
+        if (beingEdited(users.column(1), users.column(2))) continue;
+        ++counts.fields;
         if (users.column(flags + 1).toInt() == 0 && users.column(flags + 2).toInt() == 0) {
-            ++counts.fields;
             if (users.column(flags).toInt() == 0) continue;
             for (int i = 0; i < n; ++i)
                 setFields.bindColumn(i + 1, users, 3 + i);
@@ -432,21 +439,16 @@ RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& back
             values << users.column(3 + i);
         for (int i = 0; i < n + addressFields.size(); ++i)
             now << users.column(3 + n + i);
-        bool freeFieldsRestored = true;
-        if (pass == NotesPass::Pending) {
-            const TakenFromSaved taken = takenFromSaved(now);
-            bool kept = false; // a value written since that differs from the saved one
-            for (int i = 0; i < n; ++i) {
-                if (taken.field[i]) continue;
-                kept = kept || values[i] != now[i];
-                values[i] = now[i];
-            }
-            if (kept) ++counts.keptFields;
-            freeFieldsRestored = taken.field[0];
+        const TakenFields taken = takenFromSaved(pass, now.mid(0, n), values, users.column(flags + 3).toUInt());
+        bool kept = false; // a value of the record's that differs from the saved one
+        for (int i = 0; i < n; ++i) {
+            if (taken.field[i]) continue;
+            kept = kept || values[i] != now[i];
+            values[i] = now[i];
         }
-        ++counts.fields;
+        counts.keptFields += kept;
         if (values != now.mid(0, n)) write(setFields, values, rowid);
-        if (!freeFieldsRestored) continue; // an address override written since stays as it is
+        if (!taken.field[0]) continue; // the record's own User1, and with it its address, stays
         const RestoredAddress a = restoredAddress(values[0], values[1], values[2], stateCode);
         if (!a.override) continue;
         if (!a.applies()) {
@@ -458,7 +460,13 @@ RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& back
     }
 
     if (setAsideIndexes) setAsideIndexes->restore();
+    if (settles) forgetUserWrites(*state);
     restore.commit();
+    if (settles && !clearRestoreMarker(folder, stateCode)) {
+        counts.markerLeft = restoreMarkerName(stateCode);
+        // It runs again: what is written until then must stay the user's.
+        followUserWrites(*state);
+    }
     return counts;
 }
 
@@ -479,14 +487,19 @@ QString restoreMessage(const RestoreCounts& counts, const QString& backupDbPath)
             QStringLiteral("\r\n\r\nWritten since the update and kept: %1 notes, and fields of %2 records.")
                 .arg(counts.keptNotes)
                 .arg(counts.keptFields);
-    if (!counts.lockedNotes.isEmpty()) {
+    if (!counts.lockedRecords.isEmpty()) {
         QStringList names;
-        for (const RecordKey& k : counts.lockedNotes)
+        for (const RecordKey& k : counts.lockedRecords)
             names << recordName(k);
-        text += QStringLiteral("\r\n\r\nNotes left unchanged because another user is editing them (%1): ")
+        text += QStringLiteral("\r\n\r\nNotes and fields left unchanged because another user is editing them "
+                               "(%1): ")
                     .arg(names.size()) +
                 namedList(names, QStringLiteral(", "));
     }
+    if (!counts.markerLeft.isEmpty())
+        text += QStringLiteral("\r\n\r\n%1 cannot be removed, so this restore runs again when the state is next "
+                               "chosen; notes and fields written until then are kept.  Remove it before that.")
+                    .arg(counts.markerLeft);
     if (!counts.unappliedAddresses.isEmpty()) {
         QStringList lines;
         for (const UnappliedAddress& u : counts.unappliedAddresses)

@@ -8,6 +8,8 @@
 // dao::DaoError naming the file and the reason, and leaves both databases as they were.
 #pragma once
 
+#include "maintenance/restore_rules.h"
+
 #include <QString>
 #include <QVariantList>
 #include <QVector>
@@ -48,28 +50,6 @@ EarlierBackup earlierBackupIn(const QString& folder, const QString& stateCode);
 BackupCounts backupUserData(const QString& mainDbPath, const QString& backupDbPath, const QString& connect,
                             EarlierBackup earlier = EarlierBackup::Replaced);
 
-enum class NotesPass {
-    Replace, // a restore: the backed-up note replaces the record's note
-    Append,  // a merge: the backed-up note goes after a note that holds text, on a line of its own
-    // The restore an update left pending: what was written into the new database since is kept,
-    // and the backup fills only what is still blank there (takenFromSaved).
-    Pending,
-};
-
-// Of a record's user data as the database holds them (current) and as a backup holds them
-// (saved), in the order of restoredUserFields(): which are taken from the backup when a restore
-// left pending by an update runs, or when an update saves a data set whose restore still waits.
-// A new database comes with every note a blank and no user field, and nothing but the pending
-// restore puts the user's data there; so a note or field holding more than blanks was written
-// since the update, and is kept. User1 to User3 go together (they may hold an address override);
-// the others one by one.
-struct TakenFromSaved {
-    bool field[8] = {}; // per field of restoredUserFields(); the first three alike
-};
-TakenFromSaved takenFromSaved(const QVariantList& current);
-// True for a note or field that holds more than blanks (Null and "" do not).
-bool holdsText(const QVariant& value);
-
 struct UnappliedAddress {
     RecordKey key;
     QString reason;
@@ -81,17 +61,25 @@ struct RestoreCounts {
     // A pending restore: notes, and records with fields, written since the update (other than the
     // backup's) and kept.
     long long keptNotes = 0, keptFields = 0;
-    // Notes left as they are because another copy of the program has them open for editing.
-    QVector<RecordKey> lockedNotes;
+    // Records whose note another copy of the program has open for editing: their note and user
+    // fields are left as they are, since its detail form shows and writes them.
+    QVector<RecordKey> lockedRecords;
     // Records whose backed-up address override could not be applied; their address stays.
     QVector<UnappliedAddress> unappliedAddresses;
+    // The backup was the one an update's restore waits for, whose marker could not be taken away:
+    // the marker's name. That restore then runs again when the data set is next chosen.
+    QString markerLeft;
 };
 
 // Writes the backup's notes and user fields into the records of the state database with the same
 // FILE and SEQUENCE (opened with connect), and applies each address override whose street and
-// "City ST Zip" pass the record detail form's checks. Backed-up rows without a record are passed
-// over; no row is added. A note whose record lock another holder has is skipped. stateCode is
-// the data set written into.
+// "City ST Zip" pass the record detail form's checks (restore_rules.h decides per record).
+// Backed-up rows without a record are passed over; no row is added. A record whose note lock
+// another holder has keeps its note and fields. stateCode is the data set written into.
+// The restore an update left waiting in the state database's folder is settled by this run when it
+// brings in that restore's backup (the pending restore, or a restore or merge of the same file, or
+// of a copy of it): its marker is taken away. While it waits, the pending restore follows what is
+// written into the database (user_writes.h), from before its own first attempt on.
 RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& backupDbPath,
                                   const QString& stateCode, const QString& connect, NotesPass pass);
 

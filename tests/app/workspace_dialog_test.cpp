@@ -247,7 +247,7 @@ TEST_F(WorkspaceDialogTest, VelkIniThatCannotBeWrittenIsNamedAndTheChoiceStillGo
     }
 }
 
-TEST_F(WorkspaceDialogTest, PendingRestoreRunsWithThisDataSetsConnectStringThenDropsTheMarker) {
+TEST_F(WorkspaceDialogTest, PendingRestoreRunsOnlyForTheAcceptedStateWithItsConnectString) {
     writeFile(programFile("RESTNJ.DAT"), " \r\n");
     writeFile(programFile("RESTPA.DAT"), " \r\n");
     QStringList call;
@@ -259,8 +259,6 @@ TEST_F(WorkspaceDialogTest, PendingRestoreRunsWithThisDataSetsConnectStringThenD
     EXPECT_TRUE(show(choose("INITIAL", "NJ")));
     EXPECT_EQ(call, QStringList({programDir + "/VELKNJ.MDB", programFile("BACKUPNJ.MDB"), "NJ"}));
     EXPECT_EQ(connectAtCall, dataset::defaultConnect("NJ"));
-    EXPECT_FALSE(exists("RESTNJ.DAT"));
-    EXPECT_TRUE(exists("RESTPA.DAT")) << "only the accepted state's marker counts";
 }
 
 TEST_F(WorkspaceDialogTest, EmptyMarkerStartsNoRestore) {

@@ -2,8 +2,10 @@
 // replaces or appends; backed-up rows without a record; address overrides; the note another copy
 // is editing; counts; and failures that leave both databases as they were.
 #include "support/scripted_msgbox.h"
+#include "support/temp_dir.h"
 #include "user_data_fixture.h"
 
+#include "maintenance/user_writes.h"
 #include "platform/locks/database_use.h"
 #include "platform/locks/row_lock.h"
 #include "platform/ui/cursor.h"
@@ -72,16 +74,20 @@ TEST_F(Restore, BringsBackWhatAReleaseAndANewDatabaseTookAway) {
               "1000003-01: Missing Zip Code, Format Must be City ST Zip");
 }
 
-TEST_F(Restore, NotesPassReplacesOrAppends) {
+TEST_F(Restore, NotesPassReplacesAppendsOrFillsWhatIsNotTheUsers) {
     struct Case {
         const char* what;
         QVariant current, saved;
         NotesPass pass;
         QVariant result;
         bool counted;
+        bool writtenSince = false; // the current note was written after the update
     };
     const QVariant N;
     const Case cases[] = {
+        {"pending fills a blank note", " ", "saved", NotesPass::Pending, "saved", true},
+        {"pending keeps a note typed since", "mine", "saved", NotesPass::Pending, "mine", false},
+        {"pending keeps a note emptied since", " ", "saved", NotesPass::Pending, " ", false, true},
         {"restore replaces", "mine", "saved", NotesPass::Replace, "saved", true},
         {"restore writes a Null note", "mine", N, NotesPass::Replace, N, true},
         {"merge appends on a line of its own", "mine", "saved", NotesPass::Append, "mine\r\nsaved", true},
@@ -97,6 +103,10 @@ TEST_F(Restore, NotesPassReplacesOrAppends) {
         auto backup = handMadeBackup();
         addSavedNote(*backup, fileNo(1), c.saved);
         backup->close();
+        if (c.writtenSince) {
+            maintenance::followUserWrites(*state);
+            setNote(1, "typed after the update");
+        }
         setNote(1, c.current);
         const auto counts = restore(c.pass);
         EXPECT_EQ(counts.notes, c.counted ? 1 : 0);
@@ -118,6 +128,84 @@ TEST_F(Restore, MergingTwiceAppendsTwiceAndFieldsAreReplacedAlike) {
     EXPECT_EQ(prime(1, "UserPhone").toString(), "814");
     EXPECT_EQ(prime(1, "STREET").toString(), "5 Pine Rd");
     EXPECT_TRUE(isNull(prime(1, "ZIPEXT")));
+}
+
+// Which user fields the pending restore takes from the backup; a restore and a merge take all.
+TEST(RestoreRules, FieldsTakenFromTheBackup) {
+    const QVariant N;
+    const QVariantList blank{" ", " ", " ", N, N, N, N, " "};
+    const QVariantList saved{"customer", "12 Oak St", "Erie PA 16501", "814", "815", "Ann", "Owner", "Y"};
+    const QVariantList override{"!&", "12 Oak St", "Erie PA 16501", "814", N, N, N, " "};
+    const auto with = [](QVariantList row, int field, const QVariant& value) {
+        row[field] = value;
+        return row;
+    };
+    const struct {
+        const char* what;
+        NotesPass pass;
+        QVariantList current, saved;
+        unsigned written;
+        const char* taken; // per field: '1' taken from the backup
+    } cases[] = {
+        {"a restore takes all", NotesPass::Replace, with(blank, 0, "mine"), saved, 0, "11111111"},
+        {"a merge takes all", NotesPass::Append, blank, override, maintenance::fieldWritten(1), "11111111"},
+        {"the pending restore fills a new database", NotesPass::Pending, blank, saved, 0, "11111111"},
+        {"User1 written since: User2 and User3 still come", NotesPass::Pending, with(blank, 0, "mine"), saved, 0,
+         "01111111"},
+        {"cleared since, even to Null", NotesPass::Pending, blank, saved,
+         maintenance::fieldWritten(3) | maintenance::fieldWritten(7), "11101110"},
+        {"an Omit of Y is the user's", NotesPass::Pending, with(blank, 7, "Y"), saved, 0, "11111110"},
+        {"the backup's override goes whole or not at all", NotesPass::Pending, with(blank, 2, "Pittsburgh"),
+         override, 0, "00011111"},
+        {"the user's override stays whole", NotesPass::Pending, with(blank, 0, "!&"), saved, 0, "00011111"},
+        {"a free backed-up override comes whole", NotesPass::Pending, blank, override, 0, "11111111"},
+    };
+    for (const auto& c : cases) {
+        const maintenance::TakenFields taken = maintenance::takenFromSaved(c.pass, c.current, c.saved, c.written);
+        QString got;
+        for (bool t : taken.field)
+            got += t ? '1' : '0';
+        EXPECT_EQ(got.toStdString(), c.taken) << c.what;
+    }
+}
+
+// The user: the pending restore failed, so the new database was worked in; then it ran.
+TEST_F(Restore, APendingRestoreKeepsWhatWasWrittenSinceAndARestoreOfItsBackupSettlesIt) {
+    setNote(1, "saved one");
+    setNote(2, "saved two");
+    setUser(2, {"customer", "12 Oak St", "Erie", "814"});
+    maintenance::backupUserData(mainPath, backupPath, kConnect);
+    newStateDatabase();
+    loadRelease(6);
+    testsupport::writeFile(path("RESTPA.DAT"), " \r\n");
+    QFile::rename(backupPath, path("away.MDB"));
+    EXPECT_THROW(restore(NotesPass::Pending), dao::DaoError);
+    EXPECT_TRUE(QFile::exists(path("RESTPA.DAT")));
+    QFile::rename(path("away.MDB"), backupPath);
+
+    setNote(1, "typed");
+    setNote(1, " "); // emptied
+    state->executeBound("UPDATE PRIME SET UserPhone = '555' WHERE FILE = ?", {fileNo(2)});
+    state->executeBound("UPDATE PRIME SET UserPhone = NULL, User1 = 'mine' WHERE FILE = ?", {fileNo(2)});
+    const auto counts = restore(NotesPass::Pending);
+    EXPECT_EQ(note(1).toString(), " ");
+    EXPECT_EQ(note(2).toString(), "saved two");
+    EXPECT_EQ(prime(2, "User1").toString(), "mine");
+    EXPECT_EQ(prime(2, "User2").toString(), "12 Oak St");
+    EXPECT_TRUE(isNull(prime(2, "UserPhone")));
+    EXPECT_EQ(counts.keptNotes, 1);
+    EXPECT_EQ(counts.keptFields, 1);
+    EXPECT_FALSE(QFile::exists(path("RESTPA.DAT")));
+
+    // A restore from another backup leaves the update's waiting; one from a copy of its backup settles it.
+    testsupport::writeFile(path("RESTPA.DAT"), " \r\n");
+    QDir().mkpath(path("copy"));
+    QFile::copy(backupPath, path("copy/BACKUPPA.MDB"));
+    maintenance::backupUserData(mainPath, path("OTHER.MDB"), kConnect);
+    maintenance::copyBackupIntoState(mainPath, path("OTHER.MDB"), "PA", kConnect, NotesPass::Replace);
+    EXPECT_TRUE(QFile::exists(path("RESTPA.DAT")));
+    maintenance::copyBackupIntoState(mainPath, path("copy/BACKUPPA.MDB"), "PA", kConnect, NotesPass::Append);
+    EXPECT_FALSE(QFile::exists(path("RESTPA.DAT")));
 }
 
 TEST_F(Restore, RowsWithoutARecordAndNullOrMissingValuesDoNotStopIt) {
@@ -159,12 +247,16 @@ TEST_F(Restore, EmptyBackupTablesRestoreNothingAndSayZero) {
     EXPECT_EQ(note(1).toString(), "mine");
 }
 
-TEST_F(Restore, ANoteAnotherCopyIsEditingIsSkippedAndNamed) {
-    for (int i = 1; i <= 6; ++i)
+TEST_F(Restore, ARecordAnotherCopyIsEditingKeepsItsNoteAndFieldsAndIsNamed) {
+    for (int i = 1; i <= 6; ++i) {
         setNote(i, QStringLiteral("saved %1").arg(i));
+        setUser(i, {"!&", "1 Saved St", "Erie PA 16501"});
+    }
     maintenance::backupUserData(mainPath, backupPath, kConnect);
-    for (int i = 1; i <= 6; ++i)
+    for (int i = 1; i <= 6; ++i) {
         setNote(i, "mine");
+        setUser(i, {"!&", "2 Typed Ave"}); // its detail form is writing the address box by box
+    }
 
     // Another copy of the program has the notes of records 2 and 5 open in its detail form.
     auto other = dao::Database::open(mainPath, false, false, kConnect);
@@ -177,11 +269,15 @@ TEST_F(Restore, ANoteAnotherCopyIsEditingIsSkippedAndNamed) {
     EXPECT_EQ(counts.notes, 4);
     for (int i : {1, 3, 4, 6})
         EXPECT_EQ(note(i).toString(), QStringLiteral("saved %1").arg(i));
-    EXPECT_EQ(note(2).toString(), "mine");
-    EXPECT_EQ(note(5).toString(), "mine");
+    EXPECT_EQ(prime(1, "User2").toString(), "1 Saved St");
+    for (int i : {2, 5}) {
+        EXPECT_EQ(note(i).toString(), "mine");
+        EXPECT_EQ(prime(i, "User2").toString(), "2 Typed Ave");
+        EXPECT_TRUE(isNull(prime(i, "User3")));
+    }
     EXPECT_EQ(maintenance::restoreMessage(counts, "B"),
-              "4 User Notes and 6 Fields Restored From B\r\n\r\n"
-              "Notes left unchanged because another user is editing them (2): 1000002-01, 1000005-01");
+              "4 User Notes and 4 Fields Restored From B\r\n\r\n"
+              "Notes and fields left unchanged because another user is editing them (2): 1000002-01, 1000005-01");
 
     // The editor's lock was not taken from it, and the restore let go of the others.
     QString text = "edited";
@@ -195,7 +291,7 @@ TEST_F(Restore, ANoteAnotherCopyIsEditingIsSkippedAndNamed) {
 TEST_F(Restore, ManyNamesAreCutShort) {
     maintenance::RestoreCounts counts;
     for (int i = 1; i <= 12; ++i)
-        counts.lockedNotes.append({fileNo(i), "01"});
+        counts.lockedRecords.append({fileNo(i), "01"});
     EXPECT_TRUE(maintenance::restoreMessage(counts, "B").endsWith("1000010-01, and 2 more"));
 }
 
