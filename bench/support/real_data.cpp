@@ -1,5 +1,7 @@
 #include "support/real_data.h"
 
+#include "platform/dao/dao.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -127,10 +129,13 @@ DataOptions parseOptions(const QStringList& args, const char* usage,
             o.dir = value();
         else if (a == QLatin1String("--mmap"))
             o.mmap = value().toLongLong();
+        else if (a == QLatin1String("--budget"))
+            o.budgetMegabytes = value().toLongLong();
         else if (!more || !more(a, value))
             fault();
     }
     if (o.employers <= 0) fault();
+    dao::setUpLibrary(o.budgetMegabytes >= 0 ? o.budgetMegabytes << 20 : dao::kPageBudgetBytes);
     return o;
 }
 

@@ -21,17 +21,21 @@ struct RealData {
 };
 
 // The options every benchmark on real data takes: --employers N (500000), --state ST (PM, the data
-// set with merit classes), --dir DIR (defaultDataDir()) and --mmap BYTES (an experiment: PRAGMA
-// mmap_size on the program's connection; -1 leaves it alone).
+// set with merit classes), --dir DIR (defaultDataDir()), and two experiments: --mmap BYTES (PRAGMA
+// mmap_size on the program's connection; -1 leaves it alone) and --budget MB (the page memory's
+// budget for the process; the program's by default).
 struct DataOptions {
     int employers = 500000;
     QString state = QStringLiteral("PM");
     QString dir;
     qint64 mmap = -1;
+    qint64 budgetMegabytes = -1;
 };
 
 // Reads args into options; any other option goes to more (given the option and a function that
 // takes its value), which returns false for one it does not know. Prints usage and exits on a fault.
+// Makes the database layer's settings for the process (the page budget), before anything opens a
+// database.
 DataOptions parseOptions(const QStringList& args, const char* usage,
                          const std::function<bool(const QString&, const std::function<QString()>&)>& more = {});
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace dao {
 
@@ -199,18 +200,19 @@ QString passwordFromConnect(const QString& connect) {
 // Database
 
 namespace {
-// The library's memory, set before its first use (later this changes nothing). Connections at work
-// on two threads at once (a print run reads the employers on one and writes the report on the
-// other) allocate without waiting on each other when the library keeps no count of memory in use.
-void beforeFirstConnection() {
-    static const bool done = [] {
-        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-        detail::usePageMemory();
-        return true;
-    }();
-    (void)done;
-}
+qint64 pageBudget = kPageBudgetBytes;
 } // namespace
+
+void setUpLibrary(qint64 pageBudgetBytes) {
+    static std::once_flag once;
+    std::call_once(once, [pageBudgetBytes] {
+        // Connections at work on two threads at once (a print run reads the employers on one and
+        // writes the report on the other) allocate without waiting on each other when the library
+        // keeps no count of memory in use.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        if (detail::usePageMemory(pageBudgetBytes)) pageBudget = pageBudgetBytes;
+    });
+}
 
 std::unique_ptr<Database> Database::open(const QString& path, bool exclusive, bool readOnly,
                                          const QString& connect) {
@@ -224,7 +226,7 @@ std::unique_ptr<Database> Database::open(const QString& path, bool exclusive, bo
     std::unique_ptr<Database> d(new Database);
     d->path_ = path;
     d->readOnly_ = readOnly;
-    beforeFirstConnection();
+    setUpLibrary();
     // Never SQLITE_OPEN_CREATE: a file that vanished since the check stays missing.
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &d->db_, flags, nullptr);
@@ -251,7 +253,7 @@ std::unique_ptr<Database> Database::create(const QString& path, const QString& p
         throw DaoError(path, op, QStringLiteral("the file already exists"));
     std::unique_ptr<Database> d(new Database);
     d->path_ = path;
-    beforeFirstConnection();
+    setUpLibrary();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &d->db_, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -401,9 +403,9 @@ void Database::configure(bool exclusive) {
     if (!readOnly_) runSql("PRAGMA journal_mode=DELETE", op);
     runSql("PRAGMA foreign_keys=OFF", op);
     runSql("PRAGMA synchronous=FULL", op);
-    // A search scans its index whole (some 60 MB at 500,000 employers): held in memory, the next
-    // search reads none of it from the file again. Pages take memory only as they are read.
-    runSql("PRAGMA cache_size=-131072", op);
+    // Each connection may hold the process's whole budget of pages (page_memory.h shares it); the
+    // library's own sorter also keeps this much of a sort in memory before it writes to a file.
+    runSql(QStringLiteral("PRAGMA cache_size=-%1").arg(pageBudget >> 10).toUtf8().constData(), op);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function(db_, "MONTH", 1, flags, nullptr, &datePartFunction<1>, nullptr, nullptr);
     sqlite3_create_function(db_, "DAY", 1, flags, nullptr, &datePartFunction<2>, nullptr, nullptr);

@@ -47,6 +47,15 @@ private:
     QString file_, operation_, reason_;
 };
 
+// The page memory of all connections together (page_memory.h): the pages the searches read at
+// 500,000 employers, held while a print run or an export streams past with a few of its own.
+inline constexpr qint64 kPageBudgetBytes = qint64(64) << 20;
+
+// The library's settings for the whole process, the page memory's budget among them: made once,
+// before the first connection (opening a database makes them with the default budget); a later
+// call changes nothing.
+void setUpLibrary(qint64 pageBudgetBytes = kPageBudgetBytes);
+
 enum class RecordsetType { Table, Dynaset, Snapshot };
 enum RecordsetOption { NoOptions = 0, ForwardOnly = 1, ReadOnly = 2 };
 
