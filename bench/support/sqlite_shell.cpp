@@ -2,7 +2,6 @@
 
 #include "platform/dao/jet_sql.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -14,28 +13,7 @@ namespace bench {
 namespace {
 
 const char* const kShell = "sqlite3";
-
-QString runScript(const QString& database, const QString& script) {
-    QProcess p;
-    p.start(QStandardPaths::findExecutable(QLatin1String(kShell)), {QStringLiteral("-batch"), database});
-    if (!p.waitForStarted()) return {};
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The lines of the plan that follows a "QUERY PLAN" heading, tree marks removed.
-QStringList planLines(const QStringList& lines, int from) {
-    QStringList plan;
-    for (int i = from; i < lines.size() && !lines[i].startsWith(QLatin1String("@@")); ++i) {
-        if (lines[i] == QLatin1String("QUERY PLAN") || lines[i].isEmpty()) continue;
-        QString l = lines[i];
-        l.remove(QRegularExpression(QStringLiteral("^[|`\\- ]+")));
-        plan << l;
-    }
-    return plan;
-}
+const QString kDone = QStringLiteral("@@done");
 
 } // namespace
 
@@ -57,45 +35,65 @@ QString shellSql(const QString& jetSql) {
     return sql;
 }
 
-ShellRun runShell(const QString& database, const QString& orderedSql, const QString& countSql, int runs,
-                  bool plans) {
-    ShellRun r;
-    if (!shellAvailable()) return r;
-    const QString screen = shellSql(orderedSql) + QStringLiteral(" LIMIT 30;\n");
-    const QString count = shellSql(countSql) + QStringLiteral(";\n");
-    QString script = QStringLiteral(".timer on\n.output /dev/null\n");
-    for (int i = 0; i < runs; ++i)
-        script += screen;
-    for (int i = 0; i < runs; ++i)
-        script += count;
-    script += QStringLiteral(".output stdout\n.timer off\n.print @@count\n") + count;
-    if (plans) {
-        script += QStringLiteral(".print @@screen\nEXPLAIN QUERY PLAN ") + screen;
-        script += QStringLiteral(".print @@countplan\nEXPLAIN QUERY PLAN ") + count;
-    }
-    const QStringList lines = runScript(database, script).split(u'\n');
-    static const QRegularExpression timer(QStringLiteral("^Run Time: real ([0-9.]+)"));
-    std::vector<double> times;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QRegularExpressionMatch m = timer.match(lines[i]);
-        if (m.hasMatch()) times.push_back(m.captured(1).toDouble() * 1000);
-        if (lines[i] == QLatin1String("@@count") && i + 1 < lines.size()) r.count = lines[i + 1].toLongLong();
-        if (lines[i] == QLatin1String("@@screen")) r.screenPlan = planLines(lines, i + 1);
-        if (lines[i] == QLatin1String("@@countplan")) r.countPlan = planLines(lines, i + 1);
-    }
-    if (int(times.size()) >= 2 * runs) {
-        r.screenMs = median(std::vector<double>(times.begin(), times.begin() + runs));
-        r.countMs = median(std::vector<double>(times.begin() + runs, times.begin() + 2 * runs));
-    }
-    return r;
+ShellSession::ShellSession(const QString& database) {
+    if (!shellAvailable()) return;
+    // The shell writes to a pipe in blocks: line by line, each answer arrives when it is given.
+    process_.start(QStringLiteral("stdbuf"),
+                   {QStringLiteral("-oL"), QStandardPaths::findExecutable(QLatin1String(kShell)),
+                    QStringLiteral("-batch"), database});
+    if (process_.waitForStarted()) exchange(QStringLiteral(".timer on\n"));
 }
 
-QStringList shellPlan(const QString& database, const QString& sql) {
-    const QStringList lines =
-        runScript(database, QStringLiteral(".print @@plan\nEXPLAIN QUERY PLAN ") + shellSql(sql) + u';')
-            .split(u'\n');
-    const int at = int(lines.indexOf(QStringLiteral("@@plan")));
-    return at < 0 ? QStringList() : planLines(lines, at + 1);
+ShellSession::~ShellSession() {
+    if (!running()) return;
+    process_.closeWriteChannel();
+    if (!process_.waitForFinished(10000)) process_.kill();
+}
+
+bool ShellSession::running() const {
+    return process_.state() == QProcess::Running;
+}
+
+QStringList ShellSession::exchange(const QString& script) {
+    QStringList lines;
+    if (!running()) return lines;
+    process_.write((script + QStringLiteral("\n.output stdout\n.print ") + kDone + u'\n').toUtf8());
+    for (;;) {
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(-1)) return lines;
+        const QString line = QString::fromUtf8(process_.readLine()).chopped(1);
+        if (line == kDone) return lines;
+        lines << line;
+    }
+}
+
+std::vector<double> ShellSession::timed(const QString& statements) {
+    static const QRegularExpression timer(QStringLiteral("^Run Time: real ([0-9.]+)"));
+    std::vector<double> times;
+    for (const QString& line : exchange(QStringLiteral(".output /dev/null\n") + statements)) {
+        const QRegularExpressionMatch m = timer.match(line);
+        if (m.hasMatch()) times.push_back(m.captured(1).toDouble() * 1000);
+    }
+    return times;
+}
+
+QStringList ShellSession::output(const QString& script) {
+    QStringList lines;
+    for (const QString& line :
+         exchange(QStringLiteral(".timer off\n.output stdout\n") + script + QStringLiteral("\n.timer on")))
+        if (!line.startsWith(QLatin1String("Run Time:"))) lines << line;
+    return lines;
+}
+
+QStringList ShellSession::plan(const QString& statement) {
+    QStringList plan;
+    for (const QString& line : output(QStringLiteral("EXPLAIN QUERY PLAN ") + statement)) {
+        if (line == QLatin1String("QUERY PLAN") || line.isEmpty()) continue;
+        QString l = line;
+        l.remove(QRegularExpression(QStringLiteral("^[|`\\- ]+")));
+        plan << l;
+    }
+    return plan;
 }
 
 } // namespace bench

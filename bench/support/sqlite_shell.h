@@ -2,6 +2,7 @@
 // SQL, timed by the shell itself (.timer), with the shell's default settings.
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -16,20 +17,28 @@ bool shellAvailable();
 // (substr, several times cheaper than strftime).
 QString shellSql(const QString& jetSql);
 
-struct ShellRun {
-    double screenMs = -1; // the ordered query with LIMIT 30, median
-    double countMs = -1;  // SELECT COUNT(*) with the same WHERE, median
-    long long count = -1;
-    QStringList screenPlan, countPlan; // EXPLAIN QUERY PLAN, one line per step
+// One shell kept running on a database for the whole benchmark, so that it meets the file as the
+// program's connection does: warm after its first statements.
+class ShellSession {
+public:
+    explicit ShellSession(const QString& database);
+    ~ShellSession();
+    ShellSession(const ShellSession&) = delete;
+    ShellSession& operator=(const ShellSession&) = delete;
+
+    bool running() const;
+    // Runs the statements (shell SQL, each ending in ';') with their rows written nowhere; the
+    // real time of each as the shell's timer gives it, in ms. Empty when the shell is not running.
+    std::vector<double> timed(const QString& statements);
+    // What the script writes, one line a row (the shell's list mode).
+    QStringList output(const QString& script);
+    // The query plan of one statement, tree marks removed.
+    QStringList plan(const QString& statement);
+
+private:
+    QStringList exchange(const QString& script);
+    QProcess process_;
 };
-
-// Runs both queries `runs` times in one shell session on the database file; with plans, reads
-// their query plans too.
-ShellRun runShell(const QString& database, const QString& orderedSql, const QString& countSql, int runs,
-                  bool plans = true);
-
-// Query plan of one statement as the shell reports it.
-QStringList shellPlan(const QString& database, const QString& sql);
 
 double median(std::vector<double> values);
 
