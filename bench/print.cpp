@@ -1,8 +1,8 @@
 // Printing benchmark on a data set made by velk-setup, velk-gen and velk-load (10,000 employers):
 // - the print run of the print options form printing the summary report and laser labels into a
 //   PDF file through the application's printer: seconds (writing the report database, then the
-//   output), pages per second and peak memory, beside the bare Qt floor: a plain Qt program drawing
-//   the same pages onto the same kind of printer, timed in the same run;
+//   output), pages per second and peak memory, each run paired with the bare Qt floor that follows
+//   it: a plain Qt program drawing the same pages onto the same kind of printer;
 // - one employer's long note printed as the detail report: seconds against the note's length for
 //   words, CJK text without blanks, short lines and letters without a blank, beside the bare Qt
 //   floor of the same pages. Time that grows with the length, not its square, keeps the seconds
@@ -45,7 +45,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -299,32 +301,35 @@ int main(int argc, char** argv) {
         {printing::PrintFormat::Summary, "summary"},
         {printing::PrintFormat::LaserLabels, "laser labels"},
     };
-    // Best of three, the run and the floor taken in turn: the machine may be busy with other work.
-    constexpr int kRounds = 3;
+    // The run and the floor taken in turn, each round's pair printed: the machine may be busy with
+    // other work, and a pair meets it in one state.
+    constexpr int kRounds = 5;
     for (const auto& [format, name] : formats) {
         const QString pdf = work.filePath(QStringLiteral("%1.pdf").arg(int(format)));
-        Run best;
-        double floor = 0, peak = 0;
+        std::vector<double> ratios;
+        double peak = 0;
         for (int round = 0; round < kRounds; ++round) {
             bench::resetPeak();
             const Run run = printRun(format, search, dataSet, data.folder, pdf);
             peak = std::max(peak, bench::peakMegabytes());
-            if (!run.printed || pdfPages(pdf) <= 0) {
+            const int pages = pdfPages(pdf);
+            if (!run.printed || pages <= 0) {
                 std::fprintf(stderr, "bench_print: the %s run printed nothing\n", name);
                 return 1;
             }
-            if (round == 0 || run.seconds < best.seconds) best = run;
-            const double f = bareQtSeconds(pagesOfRun(format, dataSet, search.title), floorPdf);
-            floor = round == 0 ? f : std::min(floor, f);
+            const double floor = bareQtSeconds(pagesOfRun(format, dataSet, search.title), floorPdf);
+            ratios.push_back(run.seconds / floor);
+            std::printf(
+                "%-13s %6lld employers  %6d pages  %6.2f s (rows %.2f s, output %.2f s)  %7.1f pages/s | "
+                "bare Qt drawing the same pages %.2f s | %.2fx\n",
+                name, run.employers, pages, run.seconds, run.rows, run.seconds - run.rows,
+                pages / run.seconds, floor, ratios.back());
+            std::fflush(stdout);
         }
-        const int pages = pdfPages(pdf);
-        std::printf("%-13s %6lld employers  %6d pages  %6.2f s (rows %.2f s, output %.2f s)  %7.1f pages/s  "
-                    "peak %.0f MB\n",
-                    name, best.employers, pages, best.seconds, best.rows, best.seconds - best.rows,
-                    pages / best.seconds, peak);
+        std::sort(ratios.begin(), ratios.end());
         std::printf(
-            "%-13s bare Qt drawing the same pages: %.2f s; the run takes %.2fx that (best of %d each)\n", "",
-            floor, best.seconds / floor, kRounds);
+            "%-13s the run takes %.2f-%.2fx the bare Qt floor (median %.2fx of %d pairs); peak %.0f MB\n\n",
+            name, ratios.front(), ratios.back(), ratios[ratios.size() / 2], kRounds, peak);
     }
 
     if (previewEmployers > 0) previewRun(o, previewEmployers, work.filePath(QStringLiteral("private")));
