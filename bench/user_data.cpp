@@ -1,7 +1,8 @@
 // Backup and restore benchmark: a state database of 150,000 employers loaded by the real loader,
 // each given a note and user fields (every tenth an address override), backed up, then wiped as a
 // new database would be and restored (as from the backup form, as a merge, and as the restore an
-// update leaves pending). Prints the seconds of each beside the sqlite3 shell's for the same writes.
+// update leaves pending). Prints the seconds of each beside the sqlite3 shell's for the same writes
+// (each backup paired with the shell's run after it), and the peak memory.
 //
 // Usage: bench_user_data [EMPLOYERS] [FOLDER]   (defaults: 150000, a temporary folder)
 #include "maintenance/user_data.h"
@@ -9,8 +10,10 @@
 #include "loading/load_context.h"
 #include "loading/loaders.h"
 #include "loading/state_schema.h"
+#include "maintenance/backup_database.h"
 #include "platform/dao/dao.h"
 #include "platform/failure.h"
+#include "support/peak_memory.h"
 #include "support/sqlite_shell.h"
 
 #include <QCoreApplication>
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -34,6 +38,16 @@ double cpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// Runs the script in the sqlite3 shell on database; false when the shell is missing or failed.
+bool runShell(const QString& database, const QString& script) {
+    if (!bench::shellAvailable()) return false;
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {database});
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    return shell.waitForFinished(600000) && shell.exitCode() == 0;
 }
 
 [[noreturn]] void die(const QString& what) {
@@ -83,10 +97,32 @@ int main(int argc, char** argv) {
         giveUserData();
         db->close();
 
+        // The backup, each run paired with its baseline: the sqlite3 shell writing the same rows into
+        // an empty backup database as two INSERT ... SELECT statements in one transaction.
         QElapsedTimer t;
-        t.start();
-        const auto saved = maintenance::backupUserData(mainPath, backupPath, kConnect);
-        const double backupSeconds = t.elapsed() / 1000.0;
+        maintenance::BackupCounts saved;
+        std::vector<double> backupSeconds, backupFloorSeconds;
+        const QString backupFloorPath = folder + "/FLOORBACKUP.MDB";
+        for (int round = 0; round < 3; ++round) {
+            t.restart();
+            saved = maintenance::backupUserData(mainPath, backupPath, kConnect);
+            backupSeconds.push_back(t.elapsed() / 1000.0);
+            QFile::remove(backupFloorPath);
+            maintenance::createBackupTables(*dao::Database::create(backupFloorPath));
+            const QString fields = maintenance::backupUserFields().join(QStringLiteral(", "));
+            t.restart();
+            const bool ran = runShell(
+                mainPath, QStringLiteral("ATTACH '%1' AS bk; BEGIN;"
+                                         "INSERT INTO bk.NOTES (FILE, SEQUENCE, NOTES) "
+                                         "SELECT FILE, SEQUENCE, NOTES FROM NOTES WHERE NOTES > '';"
+                                         "INSERT INTO bk.\"USER\" (%2) SELECT %2 FROM PRIME WHERE "
+                                         "User1 > '' OR User2 > '' OR User3 > '' OR UserPhone > '' OR "
+                                         "UserFax > '' OR UserContact > '' OR UserTitle > '' OR "
+                                         "Omit = 'Y'; COMMIT;\n")
+                              .arg(backupFloorPath, fields));
+            backupFloorSeconds.push_back(ran ? t.elapsed() / 1000.0 : -1);
+            QFile::remove(backupFloorPath);
+        }
 
         // What a replaced database holds: blank notes and user fields.
         const auto wipe = [&] {
@@ -123,14 +159,12 @@ int main(int argc, char** argv) {
                                          maintenance::NotesPass::Pending);
         const double pendingSeconds = t.elapsed() / 1000.0, pendingCpu = cpuSeconds() - cpu;
 
-        // The baseline: the sqlite3 shell making the same writes (but the address override's) as
-        // two UPDATE ... FROM statements in one transaction, its indexes kept as they are.
+        // The restore's baseline: the same writes (but the address override's) as two UPDATE ... FROM
+        // statements in one transaction, its indexes kept as they are.
         double floorSeconds = -1;
-        if (bench::shellAvailable()) {
-            QProcess shell;
-            t.restart();
-            shell.start(QStringLiteral("sqlite3"), {floorPath});
-            shell.write(
+        t.restart();
+        if (runShell(
+                floorPath,
                 QStringLiteral("ATTACH '%1' AS bk; BEGIN;"
                                "UPDATE NOTES SET NOTES = n.NOTES FROM bk.NOTES n "
                                "WHERE NOTES.FILE = n.FILE AND NOTES.SEQUENCE = n.SEQUENCE;"
@@ -138,16 +172,16 @@ int main(int argc, char** argv) {
                                "UserPhone = u.UserPhone, UserFax = u.UserFax, UserContact = u.UserContact, "
                                "UserTitle = u.UserTitle, Omit = u.Omit FROM bk.USER u "
                                "WHERE PRIME.FILE = u.FILE AND PRIME.SEQUENCE = u.SEQUENCE; COMMIT;\n")
-                    .arg(backupPath)
-                    .toUtf8());
-            shell.closeWriteChannel();
-            if (shell.waitForFinished(600000) && shell.exitCode() == 0) floorSeconds = t.elapsed() / 1000.0;
-        }
+                    .arg(backupPath)))
+            floorSeconds = t.elapsed() / 1000.0;
         QFile::remove(floorPath);
 
         std::printf("%lld employers in %s\n", records, qPrintable(folder));
-        std::printf("backup:  %lld notes, %lld field rows in %.2f s\n", saved.notes, saved.fields,
-                    backupSeconds);
+        std::printf("backup:  %lld notes, %lld field rows; each run, then the shell's baseline after it:",
+                    saved.notes, saved.fields);
+        for (size_t i = 0; i < backupSeconds.size(); ++i)
+            std::printf(" %.2f s | %.2f s;", backupSeconds[i], backupFloorSeconds[i]);
+        std::printf("\n");
         std::printf("restore: %lld notes, %lld field rows in %.2f s (cpu %.2f s)\n", restored.notes,
                     restored.fields, restoreSeconds, restoreCpu);
         std::printf("merge:   %.2f s (cpu %.2f s)\n", mergeSeconds, mergeCpu);
@@ -157,6 +191,7 @@ int main(int argc, char** argv) {
                         floorSeconds);
         else
             std::printf("baseline: sqlite3 shell not installed (apt-get install sqlite3)\n");
+        std::printf("peak memory %.0f MB\n", bench::peakMegabytes());
     } catch (const platform::Failure& e) {
         die(e.message());
     }
