@@ -4,6 +4,7 @@
 #include "search/search_sort.h"
 #include "search/sql_builder.h"
 
+#include "support/searches.h"
 #include "support/sqlite_shell.h"
 
 #include <QElapsedTimer>
@@ -11,19 +12,6 @@
 #include <cstdio>
 
 namespace bench {
-
-namespace {
-
-SQLPARAMETER lookup(const char* code, const char* from, const char* thru = "", bool exclude = false) {
-    SQLPARAMETER p;
-    p.SQLEXPR = p.SQLFIELD = QString::fromLatin1(code);
-    p.SQLFROM = QString::fromLatin1(from);
-    p.SQLTHRU = QString::fromLatin1(thru);
-    p.SQLEXCLUDE = exclude;
-    return p;
-}
-
-} // namespace
 
 std::vector<FirstRowSearch> firstRowSearches() {
     return {

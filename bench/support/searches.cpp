@@ -14,17 +14,16 @@ namespace {
 
 constexpr int kScreenRows = 30;
 
-SQLPARAMETER lookup(const char* code, const char* from, const char* thru = "", bool exclude = false) {
+} // namespace
+
+SQLPARAMETER lookup(const char* code, const char* from, const char* thru, bool exclude) {
     SQLPARAMETER p;
-    p.SQLEXPR = QString::fromLatin1(code);
-    p.SQLFIELD = p.SQLEXPR;
+    p.SQLEXPR = p.SQLFIELD = QString::fromLatin1(code);
     p.SQLFROM = QString::fromLatin1(from);
     p.SQLTHRU = QString::fromLatin1(thru);
     p.SQLEXCLUDE = exclude;
     return p;
 }
-
-} // namespace
 
 // Ranges chosen for the generated releases: 26 counties (odd codes 001-051), ZIP codes in 26
 // three-digit areas, 44 SIC codes, 34 class codes, MOD 0.600-1.800 and 5% of each merit class.

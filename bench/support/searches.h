@@ -17,6 +17,9 @@ class Database;
 
 namespace bench {
 
+// A lookup of that field code, FROM and THRU, included or excluded.
+SQLPARAMETER lookup(const char* code, const char* from, const char* thru = "", bool exclude = false);
+
 struct Search {
     const char* name;
     SqlParameters lookups;
