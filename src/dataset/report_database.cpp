@@ -55,10 +55,10 @@ void createReportTables(dao::Database& db) {
     db.createTable(QStringLiteral("CLASS"), classes);
 }
 
-QString workingCopyPath() {
-    const QString folder = files::GetTempDir();
+QString workingCopyPath(QString* why) {
+    const QString folder = files::GetTempDir(why);
     // Each running copy of the program has its own: two copies of one user print at the same time.
-    const QString own = folder.isEmpty() ? QString() : locks::runFolder(folder);
+    const QString own = folder.isEmpty() ? QString() : locks::runFolder(folder, why);
     return own.isEmpty() ? QString() : own + reportDatabaseName();
 }
 
@@ -67,9 +67,9 @@ bool replaceWorkingCopy(const QString& programFolder, QString* error) {
         if (error) *error = reason;
         return false;
     };
-    const QString target = workingCopyPath();
-    if (target.isEmpty())
-        return fail(QStringLiteral("The private folder for working files cannot be created."));
+    QString why;
+    const QString target = workingCopyPath(&why);
+    if (target.isEmpty()) return fail(why);
     if (!files::existsNoCase(programFolder, reportDatabaseName()))
         return fail(QStringLiteral("%1 is missing from the program folder %2.")
                         .arg(reportDatabaseName(), programFolder));

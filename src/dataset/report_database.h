@@ -20,8 +20,9 @@ constexpr int kClassSlots = 21;
 void createReportTables(dao::Database& db);
 
 // The working copy: REPORT.MDB in this running copy's own folder inside the private per-user folder
-// (folders of copies that have ended are removed); "" when that folder cannot be had.
-QString workingCopyPath();
+// (folders of copies that have ended are removed); "" when that folder cannot be had, and why
+// (when given) says why not.
+QString workingCopyPath(QString* why = nullptr);
 // Replaces the working copy whole with a copy of the template REPORT.MDB of programFolder, so no
 // row of an earlier run is left. Returns false with a reason when the folder cannot be had, the
 // template is missing or the copy cannot be written; the earlier copy is then left as it was.

@@ -175,8 +175,8 @@ bool runPrint(const PrintRequest& request, const SearchToPrint& search, const da
         say(QStringLiteral("This search has no companies to print."));
         return false;
     }
-    if (!dataset::replaceWorkingCopy(programFolder)) {
-        say(QStringLiteral("VKPRINT CMD1 CANNOT FIND SYSTEM DIRECTORY!"));
+    if (QString why; !dataset::replaceWorkingCopy(programFolder, &why)) {
+        say(QStringLiteral("VKPRINT CMD1 CANNOT FIND SYSTEM DIRECTORY!\n") + why);
         return false;
     }
     const QString copy = dataset::workingCopyPath();
@@ -237,8 +237,8 @@ QString recordDocumentName(const QString& name1, const QString& file, const QStr
 bool printRecord(const QString& file, const QString& sequence, const dataset::DataSet& dataSet,
                  const QString& programFolder, ReportEngine& engine, QWidget* listForm) {
     ui::BusyCursor busy;
-    if (!dataset::replaceWorkingCopy(programFolder)) {
-        say(QStringLiteral("VKLIST PRINTCUR CANNOT FIND SYSTEM DIRECTORY!"));
+    if (QString why; !dataset::replaceWorkingCopy(programFolder, &why)) {
+        say(QStringLiteral("VKLIST PRINTCUR CANNOT FIND SYSTEM DIRECTORY!\n") + why);
         return false;
     }
     const QString copy = dataset::workingCopyPath();

@@ -4,9 +4,9 @@
 #include "printing/print_run.h"
 #include "printing/report_engine.h"
 #include "printing_fixture.h"
+#include "recording_engine.h"
 #include "search/search_sort.h"
 #include "search/sql_builder.h"
-#include "recording_engine.h"
 #include "support/modal_script.h"
 #include "support/scripted_msgbox.h"
 
@@ -52,7 +52,8 @@ protected:
                               QStringLiteral("EMPLOYER %1").arg(i),
                               i % 3 == 2 ? QVariant(omitted) : QVariant(" ")});
         db->CommitTrans();
-        return {search::Search().sortedBy(search::searchOrder(search::kColFile)), R"(Bob's "best" search)", n};
+        return {search::Search().sortedBy(search::searchOrder(search::kColFile)), R"(Bob's "best" search)",
+                n};
     }
     bool run(const PrintRequest& request, const SearchToPrint& search) {
         const bool printed = runPrint(request, search, dataSet, folder(), engine, progress);
@@ -140,7 +141,8 @@ TEST_F(PrintRun, FailuresSaySoAndPrintNothing) {
              QFile::remove(path("REPORT.MDB"));
              return employers(3);
          },
-         "VKPRINT CMD1 CANNOT FIND SYSTEM DIRECTORY!",
+         "VKPRINT CMD1 CANNOT FIND SYSTEM DIRECTORY!\nREPORT.MDB is missing from the program folder " +
+             folder() + ".",
          false,
          {}},
         {"no private folder",
@@ -149,7 +151,18 @@ TEST_F(PrintRun, FailuresSaySoAndPrintNothing) {
              files::setTempDirOverride(path("blocked/private"));
              return employers(3);
          },
-         "VKPRINT CMD1 CANNOT FIND SYSTEM DIRECTORY!",
+         "VKPRINT CMD1 CANNOT FIND SYSTEM DIRECTORY!\nThe private folder " + path("blocked/private") +
+             " cannot be made: Not a directory",
+         false,
+         {}},
+        {"private folder behind a looping link",
+         [&] {
+             QFile::link(path("loop"), path("loop"));
+             files::setTempDirOverride(path("loop/private"));
+             return employers(3);
+         },
+         "VKPRINT CMD1 CANNOT FIND SYSTEM DIRECTORY!\nThe private folder " + path("loop/private") +
+             " cannot be made: Too many levels of symbolic links",
          false,
          {}},
         {"search that does not run",
@@ -300,7 +313,10 @@ TEST_F(PrintOneRecord, FailuresSaySoAndLeaveTheListUsable) {
     QFile::remove(path("REPORT.MDB"));
     engine = RecordingEngine();
     ScriptedMsgBoxes boxes;
-    boxes.expect("VKLIST PRINTCUR CANNOT FIND SYSTEM DIRECTORY!", ui::vbOK);
+    boxes.expect(
+        "VKLIST PRINTCUR CANNOT FIND SYSTEM DIRECTORY!\nREPORT.MDB is missing from the program folder " +
+            folder() + ".",
+        ui::vbOK);
     EXPECT_FALSE(print("1234567", "01"));
     EXPECT_TRUE(engine.calls.isEmpty());
 }

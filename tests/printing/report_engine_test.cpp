@@ -5,6 +5,7 @@
 #include "printing/report_request.h"
 #include "printing/single_record_form.h"
 #include "printing_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/modal_script.h"
 #include "support/scripted_msgbox.h"
 
@@ -21,8 +22,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <csignal>
@@ -54,8 +55,8 @@ protected:
             void gathering(long long) override {}
             void written(long long) override {}
         } quiet;
-        return runPrint({format, PrintSort::Name, toWindow, 1}, {search::Search(), "Test search", 2},
-                        dataSet, folder(), engine, quiet);
+        return runPrint({format, PrintSort::Name, toWindow, 1}, {search::Search(), "Test search", 2}, dataSet,
+                        folder(), engine, quiet);
     }
     static QString pdfText(const QString& file) {
         QProcess p;
@@ -155,24 +156,32 @@ TEST_F(Engine, APdfFileIsReplacedOnlyWhenTheUserSaysSoAndOnlyWhole) {
         EXPECT_FALSE(run(engine, PrintFormat::Detail, false));
     }
     EXPECT_EQ(testsupport::readFile(file), earlier);
+    // The disk fills while the report is written: at its end, or on the way (a longer report). The
+    // message says why.
+    struct DiskFull : ReportPrinter {
+        DiskFull(QWidget* window, rlim_t bytes) : ReportPrinter(window), bytes(bytes) {}
+        bool print(int copies) override {
+            testsupport::FileSizeLimit full(bytes);
+            return ReportPrinter::print(copies);
+        }
+        rlim_t bytes;
+    };
     {
         ScriptedMsgBoxes boxes;
         boxes.expect(replace, ui::vbYes, "Replace Existing File");
-        boxes.expectContaining("could not be written whole (is the disk full?)", ui::vbOK);
-        // The disk fills while the report is written.
-        struct DiskFull : ReportPrinter {
-            using ReportPrinter::ReportPrinter;
-            bool print(int copies) override {
-                std::signal(SIGXFSZ, SIG_IGN);
-                rlimit limit{};
-                ::getrlimit(RLIMIT_FSIZE, &limit);
-                const rlimit full{4096, limit.rlim_max};
-                ::setrlimit(RLIMIT_FSIZE, &full);
-                const std::shared_ptr<void> restore(nullptr,
-                                                    [&](void*) { ::setrlimit(RLIMIT_FSIZE, &limit); });
-                return ReportPrinter::print(copies);
-            }
-        } full(&window);
+        boxes.expectContaining("could not be written whole (File too large)", ui::vbOK);
+        DiskFull full(&window, 4096);
+        EXPECT_FALSE(run(full, PrintFormat::Detail, false));
+    }
+    EXPECT_EQ(testsupport::readFile(file), earlier);
+    for (int i = 0; i < 30; ++i)
+        addEmployer(
+            {{"FILE", QString::number(2000000 + i)}, {"SEQUENCE", "01"}, {"NAME1", "CO"}, {"Omit", " "}});
+    {
+        ScriptedMsgBoxes boxes;
+        boxes.expect(replace, ui::vbYes, "Replace Existing File");
+        boxes.expectContaining(". Writing " + file + " failed: File too large.", ui::vbOK);
+        DiskFull full(&window, 20000);
         EXPECT_FALSE(run(full, PrintFormat::Detail, false));
     }
     EXPECT_EQ(testsupport::readFile(file), earlier);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -69,11 +70,16 @@ bool makePrivatePath(const QByteArray& path) {
 
 // The folder may hold the last choice of workspace and copies of the user's data: accept it only
 // when it is a folder of ours that nobody else can write into, and not a link to one (lstat): a
-// link planted where the folder belongs would lead the files elsewhere.
-bool isPrivateFolder(const QByteArray& path) {
+// link planted where the folder belongs would lead the files elsewhere. "" when it is; else why not.
+QString privateFolderProblem(const QByteArray& path) {
     struct stat st;
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (::lstat(path.constData(), &st) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("it is a link to %1").arg(QFile::symLinkTarget(QFile::decodeName(path)));
+    if (!S_ISDIR(st.st_mode)) return QStringLiteral("it is not a folder");
+    if (st.st_uid != ::geteuid()) return QStringLiteral("it belongs to another user");
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return QStringLiteral("other users may write into it");
+    return QString();
 }
 
 } // namespace
@@ -88,12 +94,22 @@ void setProgramFolder(const QString& folder) {
     programFolderOverride() = withoutTrailingSlash(folder);
 }
 
-QString GetTempDir() {
+QString GetTempDir(QString* why) {
+    auto fail = [why](const QString& reason) {
+        if (why) *why = reason;
+        return QString();
+    };
     QString folder = tempDirOverride().isEmpty() ? defaultTempDir() : tempDirOverride();
-    if (folder.isEmpty()) return QString();
+    if (folder.isEmpty())
+        return fail(QStringLiteral("No private folder for working files: neither XDG_STATE_HOME nor HOME "
+                                   "names a folder."));
     folder = withoutTrailingSlash(QDir::cleanPath(folder));
     const QByteArray native = QFile::encodeName(folder);
-    if (!makePrivatePath(native) || !isPrivateFolder(native)) return QString();
+    if (!makePrivatePath(native))
+        return fail(QStringLiteral("The private folder %1 cannot be made: %2")
+                        .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    if (const QString problem = privateFolderProblem(native); !problem.isEmpty())
+        return fail(QStringLiteral("The private folder %1 cannot be used: %2.").arg(folder, problem));
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 

@@ -15,8 +15,9 @@ void setProgramFolder(const QString& folder);
 // ($XDG_STATE_HOME/velk or ~/.local/state/velk), is created with mode 0700 and is returned with a
 // trailing "/". "" when it cannot be had, or when what stands at its path is not a folder of this
 // user's that only they can write (a symbolic link is refused, not followed). Files in it are
-// opened without following links. setTempDirOverride("") restores the default.
-QString GetTempDir();
+// opened without following links. why (when given) says why there is none. setTempDirOverride("")
+// restores the default.
+QString GetTempDir(QString* why = nullptr);
 void setTempDirOverride(const QString& folder);
 
 // Path of the entry of folder whose name equals name without regard to case; when there is none,

@@ -10,9 +10,13 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <list>
 #include <malloc.h>
 #include <memory>
+#include <unistd.h>
 
 namespace report {
 
@@ -44,6 +48,21 @@ bool isWholePdf(const QString& path) {
     bool number = false;
     const qint64 xref = tail.mid(at + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&number);
     return number && xref > 0 && xref < size && f.seek(xref) && f.read(4) == "xref";
+}
+
+// Why writing more to the file at path fails now, "" when it does not: the cause of an output that
+// stopped short (a full disk, a limit on file size), which Qt's PDF writer does not tell. Up to a
+// megabyte is added to the file, which is thrown away afterwards.
+QString writeFailure(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
+    static const char block[64 * 1024] = {};
+    int err = 0;
+    for (int i = 0; i < 16 && err == 0; ++i)
+        if (::write(fd, block, sizeof block) < 0) err = errno;
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    ::close(fd);
+    return err == 0 ? QString() : QString::fromLocal8Bit(std::strerror(err));
 }
 
 // The font a spec stands for on a device drawn at scale device pixels to a point: its size in
@@ -129,11 +148,22 @@ template <typename Write> int pdfIntoPlace(const QString& path, Write write) {
     files::ReplacingFile file(path);
     if (!file.ok())
         throw ReportError(QStringLiteral("The file %1 cannot be written: %2").arg(path, file.reason()));
-    const int pages = write(file.tempPath());
-    if (!isWholePdf(file.tempPath()))
-        throw ReportError(QStringLiteral("The file %1 could not be written whole (is the disk full?). "
+    int pages = 0;
+    try {
+        pages = write(file.tempPath());
+    } catch (const OutputCancelled&) {
+        throw;
+    } catch (const ReportError& e) {
+        if (const QString why = writeFailure(file.tempPath()); !why.isEmpty())
+            throw ReportError(e.message() + QStringLiteral(" Writing %1 failed: %2.").arg(path, why));
+        throw;
+    }
+    if (!isWholePdf(file.tempPath())) {
+        const QString why = writeFailure(file.tempPath());
+        throw ReportError(QStringLiteral("The file %1 could not be written whole (%2). "
                                          "An earlier file of that name is kept as it was.")
-                              .arg(path));
+                              .arg(path, why.isEmpty() ? QStringLiteral("is the disk full?") : why));
+    }
     if (!file.commit())
         throw ReportError(QStringLiteral("The file %1 cannot be written: %2").arg(path, file.reason()));
     return pages;
