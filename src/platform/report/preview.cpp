@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -147,6 +148,9 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const Document> doc, QWidget* paren
     scroll_->installEventFilter(this);
     connect(printButton, &QPushButton::clicked, this, &PreviewWindow::printRequested);
     connect(closeButton, &QPushButton::clicked, this, &PreviewWindow::closeWindow);
+    // The keys that close a document window on the original's platform.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_F4)})
+        new QShortcut(key, this, this, &PreviewWindow::closeWindow, Qt::WidgetWithChildrenShortcut);
 
     resize(900, 760);
     showPage(1);
