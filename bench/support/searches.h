@@ -23,7 +23,7 @@ SQLPARAMETER lookup(const char* code, const char* from, const char* thru = "", b
 struct Search {
     const char* name;
     SqlParameters lookups;
-    int column; // the sort: the search tab opens in name order
+    int column; // the column it is sorted by: the name for all but one, as a search tab opens
 };
 
 std::vector<Search> searches();

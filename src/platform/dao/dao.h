@@ -47,8 +47,9 @@ private:
     QString file_, operation_, reason_;
 };
 
-// The page memory of all connections together (page_memory.h): the pages the searches read at
-// 500,000 employers, held while a print run or an export streams past with a few of its own.
+// The page memory of all connections together (page_memory.h): the index pages one search scans at
+// 500,000 employers (some 60 MB) stay, while a print run or an export streams past with a few of
+// its own; 96 MB bought the searches nothing measurable and a print run 30 MB more at its peak.
 inline constexpr qint64 kPageBudgetBytes = qint64(64) << 20;
 
 // The library's settings for the whole process, the page memory's budget among them: made once,
