@@ -333,11 +333,12 @@ QString MASTER::databaseClaimProblem() {
     // Taken again in the lock file now at its path; not held after a failure, and taken again when
     // the data set is next chosen.
     if (databaseUse_.take(database, locks::DatabaseUse::Mode::Working) == locks::DatabaseUse::Result::Busy)
-        claimLost_ = locks::lockFileFor(database) + QStringLiteral(" was removed while this copy of VELK was using ") +
-                     QFileInfo(database).fileName() +
-                     QStringLiteral(", and an update in another copy of VELK is now replacing that database, so "
-                                    "nothing more is written into it here.  Choose the state again (File, Open "
-                                    "New State/Workspace) once the update has finished.");
+        claimLost_ =
+            locks::lockFileFor(database) + QStringLiteral(" was removed while this copy of VELK was using ") +
+            QFileInfo(database).fileName() +
+            QStringLiteral(", and an update in another copy of VELK is now replacing that database, so "
+                           "nothing more is written into it here.  Choose the state again (File, Open "
+                           "New State/Workspace) once the update has finished.");
     return claimLost_;
 }
 

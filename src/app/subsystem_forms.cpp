@@ -6,6 +6,7 @@
 #include "app/splash_form.h"
 #include "dataset/data_set.h"
 #include "export/export_form.h"
+#include "loading/state_schema.h"
 #include "maintenance/notes_backup_form.h"
 #include "maintenance/update_form.h"
 #include "maintenance/user_data.h"
@@ -90,7 +91,8 @@ void SubsystemForms::showUpgrade() {
     MASTER* master = MASTER::instance();
     bool endProgram = false;
     {
-        VKUPGRD form(master, master);
+        // An archive's state database must hold what the loader builds and the program reads.
+        VKUPGRD form(master, master, loading::createStateTables);
         ui::showModal(form);
         UpgradeDone = form.upgradeDone();
         endProgram = form.endProgram();

@@ -59,9 +59,8 @@ QString DataSet::databasePath() const {
 QString connectFromSetup(const QString& folder, const QString& code) {
     const QString path = files::findFileNoCase(folder, indexDatabaseName());
     auto indexDb = dao::Database::open(path, false, false, indexDbConnect());
-    if (!indexDb->tableExists(QStringLiteral("Setup")))
-        throw dao::DaoError(path, QStringLiteral("read the data sets from"),
-                            QStringLiteral("the file has no table Setup"));
+    if (const QString problem = setupProblem(*indexDb); !problem.isEmpty())
+        throw dao::DaoError(path, QStringLiteral("read the data sets from"), problem);
     auto setup = indexDb->OpenTable(QStringLiteral("Setup"));
     setup->setIndex(QStringLiteral("Key"));
     setup->Seek(QStringLiteral("="), {code});
@@ -69,6 +68,16 @@ QString connectFromSetup(const QString& folder, const QString& code) {
         throw dao::DaoError(path, QStringLiteral("find the data set %1 in").arg(code),
                             QStringLiteral("its table Setup has no row for %1").arg(code));
     return setup->text(QStringLiteral("pwd"));
+}
+
+QString setupProblem(const dao::Database& indexDb) {
+    const QString setup = QStringLiteral("Setup");
+    if (!indexDb.tableExists(setup)) return QStringLiteral("the file has no table Setup");
+    if (indexDb.indexColumns(setup, QStringLiteral("Key")).isEmpty())
+        return QStringLiteral("its table Setup has no index Key");
+    if (indexDb.columnType(setup, QStringLiteral("pwd")).isEmpty())
+        return QStringLiteral("its table Setup has no column pwd");
+    return QString();
 }
 
 const DataSet& current() {

@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace dao {
+class Database;
+}
+
 namespace dataset {
 
 // The data sets, in the order the workspace dialog lists them.
@@ -47,6 +51,9 @@ struct DataSet {
 // table Setup, no row for the data set), so that it never shows as a wrong password on the data
 // set's own database.
 QString connectFromSetup(const QString& folder, const QString& code);
+// Why the settings database indexDb cannot give the data sets' connect strings: no table Setup,
+// or no index Key or column pwd in it. "" when it can.
+QString setupProblem(const dao::Database& indexDb);
 
 // The data set in use: PA without a connect string until a workspace is chosen.
 const DataSet& current();

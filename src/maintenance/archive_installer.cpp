@@ -1,6 +1,8 @@
 #include "maintenance/archive_installer.h"
 
 #include "dataset/data_set.h"
+#include "dataset/report_database.h"
+#include "maintenance/archive_databases.h"
 #include "maintenance/backup_database.h"
 #include "maintenance/restore_marker.h"
 #include "maintenance/user_data.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -138,7 +141,13 @@ EntryRole entryRole(const QString& entryName) {
     for (const QString& st : dataset::codes())
         if (isNamed(file, dataset::stateDatabaseName(st))) role.stateCode = st;
     role.settings = isNamed(file, dataset::indexDatabaseName());
+    role.report = isNamed(file, dataset::reportDatabaseName());
     return role;
+}
+
+QString entryRefusal(const QString& archivePath, const QString& entryName, const QString& why) {
+    return QStringLiteral("The entry \"%2\" of the archive %1 is refused: %3.")
+        .arg(archivePath, entryName, why);
 }
 
 QString savingStatus(const QString& stateCode) {
@@ -149,45 +158,105 @@ QString entryStatus(const QString& entryName, int index, int count) {
     return entryName + QLatin1Char(' ') + QString::number(index + 1) + QStringLiteral(" of ") + QString::number(count);
 }
 
-InstallReport installArchives(const QStringList& archivePaths, const QString& programFolder, InstallHost& host) {
-    using namespace ui;
-    InstallReport report;
+namespace {
+
+// ---- What the install says, composed here ----
+
+QString refusedText(const QString& why) {
+    return why + QStringLiteral("\r\n\r\nNothing was installed.");
+}
+
+QString notClaimedText(const QStringList& inUse, const QStringList& unclaimed) {
+    QString text = QStringLiteral("The update was not installed.");
+    if (!inUse.isEmpty())
+        text += QStringLiteral("\r\n\r\nAnother copy of VELK is using the data of ") + joined(inUse) +
+                QStringLiteral(".  Close VELK there and try again.");
+    if (!unclaimed.isEmpty())
+        text +=
+            QStringLiteral("\r\n\r\nWhether another copy of VELK is using a database cannot be checked: ") +
+            unclaimed.join(QStringLiteral("; "));
+    return text;
+}
+
+// Why an archive was left out before any of its entries was written.
+struct LeftOut {
+    QString stateCode;  // the data set whose user data could not be saved or marked; "" for none
+    QString failed;     // "saved", "marked for restoring"
+    QString claimsLost; // the claims no longer at their paths, one a line
+    QString why;
+};
+
+QString leftOutText(const LeftOut& out, const QString& archiveName, const QString& programFolder) {
+    if (!out.claimsLost.isEmpty())
+        return out.claimsLost + QStringLiteral("\r\n\r\n") + archiveName +
+               QStringLiteral(" was not installed.  Close VELK everywhere and repeat the update.");
+    return QStringLiteral("The ") + out.stateCode + QStringLiteral(" user notes and fields could not be ") +
+           out.failed + QStringLiteral(", so ") + archiveName + QStringLiteral(" was not installed and ") +
+           QFileInfo(files::findFileNoCase(programFolder, dataset::stateDatabaseName(out.stateCode)))
+               .fileName() +
+           QStringLiteral(" was not replaced.\r\n\r\n") + out.why;
+}
+
+QString markerLeftText(const QString& stateCode, const QString& archiveName) {
+    return restoreMarkerName(stateCode) + QStringLiteral(" cannot be removed, so the ") + stateCode +
+           QStringLiteral(" notes and fields saved for ") + archiveName +
+           QStringLiteral(" will be restored over what they are now when ") + stateCode +
+           QStringLiteral(" is next chosen.  Remove it before that.");
+}
+
+QString claimLostText(const QString& databasePath, const QString& stateCode) {
+    return QStringLiteral(
+               "The lock file %1 was removed or replaced while the update ran, so another copy of VELK "
+               "may be working on %2.")
+        .arg(locks::lockFileFor(databasePath), stateCode);
+}
+
+QString brokenText(const QString& why) {
+    return why +
+           QStringLiteral(
+               "\r\n\r\nThe update was not installed completely.  VELK will close now; start it again and "
+               "repeat the update.");
+}
+
+QString completeText(const InstallReport& report) {
+    QString text = report.notInstalled.isEmpty() ? QStringLiteral("Upgrade complete.")
+                                                 : QStringLiteral("Upgrade complete except for ") +
+                                                       joined(report.notInstalled) + QLatin1Char('.');
+    return text + (report.end == InstallEnd::DatabasesOnly
+                       ? QStringLiteral("  Select State!")
+                       : QStringLiteral("  Restart VELK to activate changes!"));
+}
+
+// ---- The phases ----
+
+using Claims = std::map<QString, std::unique_ptr<locks::DatabaseUse>>;
+
+// Reads every archive through and checks it, its databases and the space they all need, before
+// anything changes. Returns why the install is refused; "" when every archive may go in.
+QString checkArchives(const QStringList& archivePaths, const QString& programFolder, InstallHost& host,
+                      const StateLayout& stateLayout, std::vector<Plan>& plans) {
     const auto progress = [&host](const archive::Progress& p) {
         host.progress(p);
         return true;
     };
-
-    const auto refuse = [&](const QString& why) {
-        host.status(QStringLiteral(" "));
-        MsgBox(why + QStringLiteral("\r\n\r\nNothing was installed."), vbExclamation);
-        return report;
-    };
-
-    // Everything is read and checked first, so a damaged or unsafe archive changes nothing.
-    std::vector<Plan> plans;
+    ArchiveDatabases databases(programFolder, stateLayout);
     for (const QString& path : archivePaths) {
         Plan plan;
         plan.name = QFileInfo(path).fileName();
         plan.zip = std::make_unique<archive::ZipArchive>();
         host.status(QStringLiteral("Checking ") + plan.name);
-        QString refusal;
         // The names first: reading the data through takes long, and a refused archive need not be read.
-        if (!plan.zip->open(path) || !plan.zip->check(programFolder)) {
-            refusal = plan.zip->errorString();
-        } else if (plan.zip->count() == 0) {
-            refusal = QStringLiteral("The archive %1 is empty: it holds no files.").arg(path);
-        } else {
-            for (const archive::Entry& e : plan.zip->entries()) {
-                const EntryRole role = entryRole(e.name);
-                if (!role.refusal.isEmpty() && refusal.isEmpty())
-                    refusal = QStringLiteral("The entry \"%2\" of the archive %1 is refused: %3.")
-                                  .arg(path, e.name, role.refusal);
-                if (!role.stateCode.isEmpty() && !plan.states.contains(role.stateCode))
-                    plan.states << role.stateCode;
-            }
-            if (refusal.isEmpty() && !plan.zip->verify(progress)) refusal = plan.zip->errorString();
+        if (!plan.zip->open(path) || !plan.zip->check(programFolder)) return plan.zip->errorString();
+        if (plan.zip->count() == 0)
+            return QStringLiteral("The archive %1 is empty: it holds no files.").arg(path);
+        for (const archive::Entry& e : plan.zip->entries()) {
+            const EntryRole role = entryRole(e.name);
+            if (!role.refusal.isEmpty()) return entryRefusal(path, e.name, role.refusal);
+            if (!role.stateCode.isEmpty() && !plan.states.contains(role.stateCode))
+                plan.states << role.stateCode;
         }
-        if (!refusal.isEmpty()) return refuse(refusal);
+        if (!plan.zip->verify(progress)) return plan.zip->errorString();
+        if (const QString why = databases.check(*plan.zip, host); !why.isEmpty()) return why;
         plans.push_back(std::move(plan));
     }
     const qint64 needed = spaceNeeded(plans, programFolder) + kSpareBytes;
@@ -195,19 +264,19 @@ InstallReport installArchives(const QStringList& archivePaths, const QString& pr
         QStringList names;
         for (const Plan& plan : plans)
             names << plan.name;
-        return refuse(QStringLiteral("Installing %1 needs %2 MB free in %3, but %4 MB are free.")
-                          .arg(joined(names))
-                          .arg(megabytes(needed))
-                          .arg(programFolder)
-                          .arg(free >> 20));
+        return QStringLiteral("Installing %1 needs %2 MB free in %3, but %4 MB are free.")
+            .arg(joined(names))
+            .arg(megabytes(needed))
+            .arg(programFolder)
+            .arg(free >> 20);
     }
+    return QString();
+}
 
-    host.closeListForm();
-    report.listFormClosed = true;
-
-    // A database another copy has open is not replaced under it; the claims are kept until the
-    // new files are in place, so no copy opens one meanwhile.
-    std::map<QString, std::unique_ptr<locks::DatabaseUse>> claims;
+// Claims every state database to be replaced; the claims are kept until the new files are in
+// place, so no copy opens one meanwhile. Returns why the install is refused: a database another
+// copy has open is not replaced under it.
+QString claimDatabases(const std::vector<Plan>& plans, const QString& programFolder, Claims& claims) {
     QStringList inUse, unclaimed;
     for (const Plan& plan : plans) {
         for (const QString& st : plan.states) {
@@ -228,145 +297,152 @@ InstallReport installArchives(const QStringList& archivePaths, const QString& pr
             claims[st] = std::move(claim);
         }
     }
-    if (!inUse.isEmpty() || !unclaimed.isEmpty()) {
+    return inUse.isEmpty() && unclaimed.isEmpty() ? QString() : notClaimedText(inUse, unclaimed);
+}
+
+// Saves the user data of every state database the archive replaces, before any entry is written,
+// and marks each for restoring. Marked before any database is touched, so a crash while one is
+// replaced still brings its notes back; should the replacing fail, the restore runs over the same
+// data. marked: the markers written where none waited. Returns why the archive is left out.
+std::optional<LeftOut> saveAndMark(const Plan& plan, const QString& programFolder, InstallHost& host,
+                                   QStringList& marked) {
+    QStringList saved;
+    for (const archive::Entry& e : plan.zip->entries()) {
+        const EntryRole role = entryRole(e.name);
+        if (role.settings) host.status(QStringLiteral("Loading New DataBase Parameters"));
+        const QString& st = role.stateCode;
+        if (st.isEmpty() || saved.contains(st)) continue;
+        const QString db = files::findFileNoCase(programFolder, dataset::stateDatabaseName(st));
+        if (!QFileInfo::exists(db)) continue; // a new data set has nothing to save
+        host.status(savingStatus(st));
+        try {
+            // A waiting marker's backup holds the user's data from before the last update, and
+            // the database what was written since: the new backup keeps both.
+            // Each data set's own password, whichever data set was chosen last.
+            BackupUserData(db, files::findFileNoCase(programFolder, backupDatabaseName(st)), st,
+                           dataset::connectFromSetup(programFolder, st), earlierBackupIn(programFolder, st));
+            saved << st;
+        } catch (const dao::DaoError& e) {
+            return LeftOut{st, QStringLiteral("saved"), QString(), e.message()};
+        }
+    }
+    for (const QString& st : markerOrder()) {
+        if (!saved.contains(st)) continue;
+        const bool waiting = restorePending(programFolder, st);
+        QString error;
+        if (!writeRestoreMarker(programFolder, st, &error))
+            return LeftOut{st, QStringLiteral("marked for restoring"), QString(), error};
+        if (!waiting) marked << st;
+    }
+    return std::nullopt;
+}
+
+// The claims of the archive's databases that are no longer in the lock files at their paths, one
+// a line: such a claim keeps no copy out, one may have opened the database, and what it writes
+// there would be lost with the old file.
+QString claimsLost(const Plan& plan, const Claims& claims) {
+    QStringList lost;
+    for (const QString& st : plan.states)
+        if (!claims.at(st)->stillAtPath()) lost << claimLostText(claims.at(st)->databasePath(), st);
+    return lost.join(QStringLiteral("\r\n"));
+}
+
+struct Extraction {
+    QString broken;            // what broke off the extraction; "" when every entry is in place
+    bool programFiles = false; // an entry that is no database was written
+};
+
+// Writes every entry of the archive, each under a temporary name renamed into place; the
+// progress told is the archive's as a whole.
+Extraction extract(const Plan& plan, const QString& programFolder, InstallHost& host, const Claims& claims) {
+    archive::ZipArchive& zip = *plan.zip;
+    Extraction result;
+    qint64 archiveSize = 0, written = 0;
+    for (const archive::Entry& e : zip.entries())
+        if (!e.directory) archiveSize += e.size;
+    const auto archiveProgress = [&host, &archiveSize, &written](const archive::Progress& p) {
+        archive::Progress whole = p;
+        whole.totalDone = written + p.entryDone;
+        whole.totalSize = archiveSize;
+        host.progress(whole);
+        return true;
+    };
+    for (int i = 0; i < zip.count() && result.broken.isEmpty(); ++i) {
+        const archive::Entry& e = zip.entry(i);
+        const EntryRole role = entryRole(e.name);
+        if (!role.database) result.programFiles = true;
+        const auto beforeReplace = [&](const QString& path) {
+            if (!role.stateCode.isEmpty() && !claims.at(role.stateCode)->stillAtPath())
+                throw ClaimLost{claimLostText(claims.at(role.stateCode)->databasePath(), role.stateCode)};
+            // A journal left by a writer that died would be rolled back into the new database;
+            // the old one keeps it until the new one is whole.
+            if (role.database) QFile::remove(path + QStringLiteral("-journal"));
+        };
+        host.status(entryStatus(e.name, i, zip.count()));
+        try {
+            if (!zip.extract(i, programFolder, archiveProgress, beforeReplace))
+                result.broken = zip.errorString();
+        } catch (const ClaimLost& lostClaim) {
+            result.broken = lostClaim.why;
+        }
+        if (!e.directory) written += e.size;
+    }
+    return result;
+}
+
+} // namespace
+
+InstallReport installArchives(const QStringList& archivePaths, const QString& programFolder,
+                              InstallHost& host, const StateLayout& stateLayout) {
+    using namespace ui;
+    InstallReport report;
+    const auto say = [&host](const QString& text, int style) {
         host.status(QStringLiteral(" "));
-        QString text = QStringLiteral("The update was not installed.");
-        if (!inUse.isEmpty())
-            text += QStringLiteral("\r\n\r\nAnother copy of VELK is using the data of ") + joined(inUse) +
-                    QStringLiteral(".  Close VELK there and try again.");
-        if (!unclaimed.isEmpty())
-            text += QStringLiteral("\r\n\r\nWhether another copy of VELK is using a database cannot be checked: ") +
-                    unclaimed.join(QStringLiteral("; "));
-        MsgBox(text, vbExclamation);
+        MsgBox(text, style);
+    };
+
+    std::vector<Plan> plans;
+    if (const QString why = checkArchives(archivePaths, programFolder, host, stateLayout, plans);
+        !why.isEmpty()) {
+        say(refusedText(why), vbExclamation);
+        return report;
+    }
+    host.closeListForm();
+    report.listFormClosed = true;
+    Claims claims;
+    if (const QString why = claimDatabases(plans, programFolder, claims); !why.isEmpty()) {
+        say(why, vbExclamation);
         return report;
     }
 
     bool programFiles = false;
-    for (Plan& plan : plans) {
-        archive::ZipArchive& zip = *plan.zip;
-
-        // Save the user data of every database this archive replaces, before any entry is written.
-        QStringList saved;
-        bool backedUp = true;
-        const auto leaveOut = [&](const QString& st, const QString& what, const QString& why) {
-            MsgBox(QStringLiteral("The ") + st + QStringLiteral(" user notes and fields could not be ") + what +
-                       QStringLiteral(", so ") + plan.name + QStringLiteral(" was not installed and ") +
-                       QFileInfo(files::findFileNoCase(programFolder, dataset::stateDatabaseName(st))).fileName() +
-                       QStringLiteral(" was not replaced.\r\n\r\n") + why,
-                   vbExclamation);
-            backedUp = false;
-        };
-        for (const archive::Entry& e : zip.entries()) {
-            const EntryRole role = entryRole(e.name);
-            if (role.settings) host.status(QStringLiteral("Loading New DataBase Parameters"));
-            const QString& st = role.stateCode;
-            if (st.isEmpty() || saved.contains(st)) continue;
-            const QString db = files::findFileNoCase(programFolder, dataset::stateDatabaseName(st));
-            if (!QFileInfo::exists(db)) continue; // a new data set has nothing to save
-            host.status(savingStatus(st));
-            try {
-                // A waiting marker's backup holds the user's data from before the last update, and
-                // the database what was written since: the new backup keeps both.
-                // Each data set's own password, whichever data set was chosen last.
-                BackupUserData(db, files::findFileNoCase(programFolder, backupDatabaseName(st)), st,
-                               dataset::connectFromSetup(programFolder, st),
-                               earlierBackupIn(programFolder, st));
-                saved << st;
-            } catch (const dao::DaoError& e) {
-                leaveOut(st, QStringLiteral("saved"), e.message());
-                break;
-            }
+    for (const Plan& plan : plans) {
+        QStringList marked;
+        std::optional<LeftOut> out = saveAndMark(plan, programFolder, host, marked);
+        if (!out) {
+            host.status(QStringLiteral("Loading New Database"));
+            host.doEvents();
+            if (const QString lost = claimsLost(plan, claims); !lost.isEmpty())
+                out = LeftOut{{}, {}, lost, {}};
         }
-        // Marked before any database is touched, so a crash while one is replaced still brings its
-        // notes back. Should the replacing fail, the restore runs over the same data.
-        QStringList marked; // markers written for this archive where none waited
-        for (const QString& st : markerOrder()) {
-            if (!backedUp || !saved.contains(st)) continue;
-            const bool waiting = restorePending(programFolder, st);
-            QString error;
-            if (!writeRestoreMarker(programFolder, st, &error))
-                leaveOut(st, QStringLiteral("marked for restoring"), error);
-            else if (!waiting)
-                marked << st;
-        }
-        // An archive left out replaces no database, so its markers go: the list may come back on
-        // the data set, and a restore waiting until its next choice would fill what the user has
-        // cleared since. A marker that waited before stays for the database it was written for.
-        const auto unmark = [&] {
+        if (out) {
+            // An archive left out replaces no database, so its markers go: the list may come back
+            // on the data set, and a restore waiting until its next choice would fill what the
+            // user has cleared since. A marker that waited before stays for the database it was
+            // written for.
+            QStringList left;
             for (const QString& st : std::as_const(marked))
-                if (!clearRestoreMarker(programFolder, st))
-                    MsgBox(restoreMarkerName(st) + QStringLiteral(" cannot be removed, so the ") + st +
-                               QStringLiteral(" notes and fields saved for ") + plan.name +
-                               QStringLiteral(" will be restored over what they are now when ") + st +
-                               QStringLiteral(" is next chosen.  Remove it before that."),
-                           vbExclamation);
-        };
-        if (!backedUp) {
-            unmark();
+                if (!clearRestoreMarker(programFolder, st)) left << markerLeftText(st, plan.name);
+            say(leftOutText(*out, plan.name, programFolder), vbExclamation);
+            if (!left.isEmpty()) say(left.join(QStringLiteral("\r\n")), vbExclamation);
             report.notInstalled << plan.name;
             continue;
         }
-
-        host.status(QStringLiteral("Loading New Database"));
-        host.doEvents();
-        // A claim in a lock file removed since it was taken keeps no copy out: one may have
-        // opened the database, and what it writes there would be lost with the old file.
-        const auto claimLost = [&](const QString& st) {
-            if (claims.at(st)->stillAtPath()) return QString();
-            return QStringLiteral("The lock file %1 was removed or replaced while the update ran, so another "
-                                  "copy of VELK may be working on %2.")
-                .arg(locks::lockFileFor(claims.at(st)->databasePath()), st);
-        };
-        QStringList lost;
-        for (const QString& st : plan.states)
-            if (const QString why = claimLost(st); !why.isEmpty()) lost << why;
-        if (!lost.isEmpty()) {
-            MsgBox(lost.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") + plan.name +
-                       QStringLiteral(" was not installed.  Close VELK everywhere and repeat the update."),
-                   vbExclamation);
-            unmark();
-            report.notInstalled << plan.name;
-            host.status(QStringLiteral(" "));
-            continue;
-        }
-        QString broken;
-        // Entries are written one by one; the progress told is the archive's as a whole.
-        qint64 archiveSize = 0, written = 0;
-        for (const archive::Entry& e : zip.entries())
-            if (!e.directory) archiveSize += e.size;
-        const auto archiveProgress = [&host, &archiveSize, &written](const archive::Progress& p) {
-            archive::Progress whole = p;
-            whole.totalDone = written + p.entryDone;
-            whole.totalSize = archiveSize;
-            host.progress(whole);
-            return true;
-        };
-        for (int i = 0; i < zip.count() && broken.isEmpty(); ++i) {
-            const archive::Entry& e = zip.entry(i);
-            const EntryRole role = entryRole(e.name);
-            if (!role.database) programFiles = true;
-            const auto beforeReplace = [&](const QString& path) {
-                if (!role.stateCode.isEmpty())
-                    if (const QString why = claimLost(role.stateCode); !why.isEmpty()) throw ClaimLost{why};
-                // A journal left by a writer that died would be rolled back into the new database;
-                // the old one keeps it until the new one is whole.
-                if (role.database) QFile::remove(path + QStringLiteral("-journal"));
-            };
-            host.status(entryStatus(e.name, i, zip.count()));
-            try {
-                if (!zip.extract(i, programFolder, archiveProgress, beforeReplace)) broken = zip.errorString();
-            } catch (const ClaimLost& lostClaim) {
-                broken = lostClaim.why;
-            }
-            if (!e.directory) written += e.size;
-        }
+        const Extraction extraction = extract(plan, programFolder, host, claims);
         host.status(QStringLiteral(" "));
-
-        if (!broken.isEmpty()) {
-            MsgBox(broken + QStringLiteral(
-                                "\r\n\r\nThe update was not installed completely.  VELK will close now; "
-                                "start it again and repeat the update."),
-                   vbCritical);
+        programFiles = programFiles || extraction.programFiles;
+        if (!extraction.broken.isEmpty()) {
+            say(brokenText(extraction.broken), vbCritical);
             report.end = InstallEnd::Restart;
             return report;
         }
@@ -375,12 +451,7 @@ InstallReport installArchives(const QStringList& archivePaths, const QString& pr
 
     if (report.installed.isEmpty()) return report; // each archive's failure has been said
     report.end = programFiles ? InstallEnd::Restart : InstallEnd::DatabasesOnly;
-    QString text = report.notInstalled.isEmpty()
-                       ? QStringLiteral("Upgrade complete.")
-                       : QStringLiteral("Upgrade complete except for ") + joined(report.notInstalled) + QLatin1Char('.');
-    text += report.end == InstallEnd::DatabasesOnly ? QStringLiteral("  Select State!")
-                                                    : QStringLiteral("  Restart VELK to activate changes!");
-    MsgBox(text);
+    MsgBox(completeText(report));
     return report;
 }
 

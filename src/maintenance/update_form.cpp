@@ -53,7 +53,9 @@ QString doneFile() {
 
 } // namespace
 
-VKUPGRD::VKUPGRD(QWidget* parent, maintenance::StateDatabaseUsers* users) : QDialog(parent), users_(users) {
+VKUPGRD::VKUPGRD(QWidget* parent, maintenance::StateDatabaseUsers* users,
+                 maintenance::StateLayout stateLayout)
+    : QDialog(parent), users_(users), stateLayout_(std::move(stateLayout)) {
     setWindowTitle(QStringLiteral("Load Update"));
     setModal(true);
 
@@ -175,7 +177,7 @@ void VKUPGRD::install(const QString& sourceFolder) {
     status2->setVisible(true);
     painted_.start();
     const maintenance::InstallReport report =
-        maintenance::installArchives(paths, files::programFolder(), *this);
+        maintenance::installArchives(paths, files::programFolder(), *this, stateLayout_);
     Label1->setText(QStringLiteral(" "));
     Label1->setVisible(false);
     for (QProgressBar* bar : {status1, status2}) {

@@ -47,8 +47,10 @@ class VKUPGRD : public QDialog, private maintenance::InstallHost {
     Q_OBJECT
 public:
     // users let go of the state database before an install replaces databases; they are not
-    // resumed by the form (the caller does that when nothing was installed).
-    explicit VKUPGRD(QWidget* parent = nullptr, maintenance::StateDatabaseUsers* users = nullptr);
+    // resumed by the form (the caller does that when nothing was installed). stateLayout: what
+    // the program reads in a data set's database, which an archive's must hold.
+    explicit VKUPGRD(QWidget* parent = nullptr, maintenance::StateDatabaseUsers* users = nullptr,
+                     maintenance::StateLayout stateLayout = {});
     ~VKUPGRD() override;
 
     QLabel* Label2 = nullptr;
@@ -102,6 +104,7 @@ private:
     void closeListForm() override;
 
     maintenance::StateDatabaseUsers* users_ = nullptr;
+    maintenance::StateLayout stateLayout_;
     QProcess* process_ = nullptr;
     QTimer pollTimer_;
     int polls_ = 0;

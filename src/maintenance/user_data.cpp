@@ -109,7 +109,8 @@ QString userDataRule(const QString& prefix, const QString& written) {
     QStringList any;
     for (const QString& f : fields.mid(0, fields.size() - 1))
         any << QStringLiteral("trim(%1%2) > ''").arg(prefix, f);
-    any << prefix + QStringLiteral("Omit = 'Y'") << QStringLiteral("(%1 & %2) <> 0").arg(written).arg(kNoteWritten - 1);
+    any << prefix + QStringLiteral("Omit = 'Y'")
+        << QStringLiteral("(%1 & %2) <> 0").arg(written).arg(kNoteWritten - 1);
     return QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
@@ -173,7 +174,8 @@ BackupCounts fillBackup(dao::Database& state, dao::Database& backup, dao::Databa
                                 {kFILE, kSEQUENCE, kNOTES});
         QSet<QString> notesWritten;
         {
-            dao::Statement keys(state, QStringLiteral("SELECT FILE, SEQUENCE FROM NOTES WHERE ") + notesSince);
+            dao::Statement keys(state,
+                                QStringLiteral("SELECT FILE, SEQUENCE FROM NOTES WHERE ") + notesSince);
             while (keys.step())
                 notesWritten.insert(keyOf(keys.column(0), keys.column(1)));
         }
@@ -193,9 +195,9 @@ BackupCounts fillBackup(dao::Database& state, dao::Database& backup, dao::Databa
         QHash<QString, QVariantList> current; // the key and user fields, then what was written since
         {
             const QString fieldsSince = writtenSince(state, QStringLiteral("PRIME"));
-            dao::Statement rows(state, QStringLiteral("SELECT %1, %2 FROM PRIME WHERE %3")
-                                           .arg(columnList(userFields), fieldsSince,
-                                                userDataRule(QString(), fieldsSince)));
+            dao::Statement rows(
+                state, QStringLiteral("SELECT %1, %2 FROM PRIME WHERE %3")
+                           .arg(columnList(userFields), fieldsSince, userDataRule(QString(), fieldsSince)));
             while (rows.step()) {
                 QVariantList row;
                 for (int i = 0; i <= userFields.size(); ++i)
@@ -311,8 +313,8 @@ RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& back
     // Followed before anything can fail: should this run fail, what the user writes until the next
     // one is the user's all the same.
     if (pass == NotesPass::Pending) followUserWrites(*state);
-    const bool settles = pass == NotesPass::Pending ||
-                         (restorePending(folder, stateCode) && isWaitingBackup(folder, stateCode, backupPath));
+    const bool settles = pass == NotesPass::Pending || (restorePending(folder, stateCode) &&
+                                                        isWaitingBackup(folder, stateCode, backupPath));
     auto backup = openBackup(backupPath, QStringLiteral("restore user notes and fields from"));
 
     // Every note that nobody is editing is locked until the writes are committed, so that no other
@@ -330,8 +332,9 @@ RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& back
         if (held.empty()) return false;
         const RecordKey key{file.toString(), sequence.toString()};
         const off_t at = locks::lockOffset(key.FILE, key.SEQUENCE);
-        if (std::none_of(held.begin(), held.end(),
-                         [at](const locks::RowLockFile::HeldRange& r) { return at >= r.start && at < r.end; }))
+        if (std::none_of(held.begin(), held.end(), [at](const locks::RowLockFile::HeldRange& r) {
+                return at >= r.start && at < r.end;
+            }))
             return false;
         if (!lockedSeen.contains(at)) {
             lockedSeen.insert(at);
@@ -365,8 +368,8 @@ RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& back
     dao::Statement writeNote(*state, QStringLiteral("UPDATE main.NOTES SET NOTES = ? WHERE rowid = ?"));
     while (notes.step()) { // a backed-up note without its record adds no row
         if (beingEdited(notes.column(1), notes.column(2))) continue;
-        const RestoredNote note =
-            restoredNote(pass, notes.column(3), notes.column(4), (notes.column(5).toUInt() & kNoteWritten) != 0);
+        const RestoredNote note = restoredNote(pass, notes.column(3), notes.column(4),
+                                               (notes.column(5).toUInt() & kNoteWritten) != 0);
         counts.notes += note.counted;
         counts.keptNotes += note.kept;
         if (!note.write) continue;
@@ -403,12 +406,13 @@ RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& back
         pass == NotesPass::Pending ? writtenSince(*state, QStringLiteral("p")) : QStringLiteral("0");
     const QString ownUserData =
         pass == NotesPass::Pending ? userDataRule(QStringLiteral("p."), fieldsWrites) : QStringLiteral("0");
-    dao::Statement users(*state, QStringLiteral("SELECT p.rowid, b.FILE, b.SEQUENCE, ") +
-                                     columnList(fields, QStringLiteral("b.")) + QStringLiteral(", ") +
-                                     columnList(fields + addressFields, QStringLiteral("p.")) +
-                                     QStringLiteral(", %1, substr(b.User1, 1, 2) = '!&', %2, %3")
-                                         .arg(differ.join(QStringLiteral(" OR ")), ownUserData, fieldsWrites) +
-                                     join);
+    dao::Statement users(*state,
+                         QStringLiteral("SELECT p.rowid, b.FILE, b.SEQUENCE, ") +
+                             columnList(fields, QStringLiteral("b.")) + QStringLiteral(", ") +
+                             columnList(fields + addressFields, QStringLiteral("p.")) +
+                             QStringLiteral(", %1, substr(b.User1, 1, 2) = '!&', %2, %3")
+                                 .arg(differ.join(QStringLiteral(" OR ")), ownUserData, fieldsWrites) +
+                             join);
     const auto update = [&](const QStringList& set) {
         return QStringLiteral("UPDATE main.PRIME SET %1 = ? WHERE rowid = ?")
             .arg(set.join(QStringLiteral(" = ?, ")));
@@ -439,7 +443,8 @@ RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& back
             values << users.column(3 + i);
         for (int i = 0; i < n + addressFields.size(); ++i)
             now << users.column(3 + n + i);
-        const TakenFields taken = takenFromSaved(pass, now.mid(0, n), values, users.column(flags + 3).toUInt());
+        const TakenFields taken =
+            takenFromSaved(pass, now.mid(0, n), values, users.column(flags + 3).toUInt());
         bool kept = false; // a value of the record's that differs from the saved one
         for (int i = 0; i < n; ++i) {
             if (taken.field[i]) continue;
@@ -497,9 +502,10 @@ QString restoreMessage(const RestoreCounts& counts, const QString& backupDbPath)
                 namedList(names, QStringLiteral(", "));
     }
     if (!counts.markerLeft.isEmpty())
-        text += QStringLiteral("\r\n\r\n%1 cannot be removed, so this restore runs again when the state is next "
-                               "chosen; notes and fields written until then are kept.  Remove it before that.")
-                    .arg(counts.markerLeft);
+        text +=
+            QStringLiteral("\r\n\r\n%1 cannot be removed, so this restore runs again when the state is next "
+                           "chosen; notes and fields written until then are kept.  Remove it before that.")
+                .arg(counts.markerLeft);
     if (!counts.unappliedAddresses.isEmpty()) {
         QStringList lines;
         for (const UnappliedAddress& u : counts.unappliedAddresses)

@@ -16,7 +16,8 @@ const QString kTable = QStringLiteral("_velk_written");
 // A change the user can see: blanks around a text, and Null against an empty text, are none, so a
 // box passed through without typing writes nothing the restore would keep.
 QString changed(const QString& column) {
-    return QStringLiteral("(coalesce(trim(NEW.%1), '') IS NOT coalesce(trim(OLD.%1), '') COLLATE BINARY)").arg(column);
+    return QStringLiteral("(coalesce(trim(NEW.%1), '') IS NOT coalesce(trim(OLD.%1), '') COLLATE BINARY)")
+        .arg(column);
 }
 
 QString recordWritten(const QString& bits) {
@@ -37,15 +38,17 @@ void followUserWrites(dao::Database& state) {
     const QString note = QString::number(kNoteWritten);
     dao::Transaction follow(state);
     for (const QString& sql :
-         {QStringLiteral("CREATE TABLE %1 (FILE TEXT NOT NULL, SEQUENCE TEXT NOT NULL, WRITTEN INTEGER NOT NULL, "
-                         "PRIMARY KEY (FILE, SEQUENCE))")
+         {QStringLiteral(
+              "CREATE TABLE %1 (FILE TEXT NOT NULL, SEQUENCE TEXT NOT NULL, WRITTEN INTEGER NOT NULL, "
+              "PRIMARY KEY (FILE, SEQUENCE))")
               .arg(kTable),
           QStringLiteral("CREATE TRIGGER %1_fields AFTER UPDATE OF %2 ON PRIME WHEN %3 <> 0 BEGIN %4 END")
               .arg(kTable, fields.join(QStringLiteral(", ")), fieldBits, recordWritten(fieldBits)),
           QStringLiteral("CREATE TRIGGER %1_note AFTER UPDATE OF NOTES ON NOTES WHEN %2 BEGIN %3 END")
               .arg(kTable, changed(QStringLiteral("NOTES")), recordWritten(note)),
           // The first note of a record loaded without its notes row adds the row.
-          QStringLiteral("CREATE TRIGGER %1_new_note AFTER INSERT ON NOTES WHEN trim(NEW.NOTES) > '' BEGIN %2 END")
+          QStringLiteral(
+              "CREATE TRIGGER %1_new_note AFTER INSERT ON NOTES WHEN trim(NEW.NOTES) > '' BEGIN %2 END")
               .arg(kTable, recordWritten(note))})
         state.executeBound(sql, {});
     follow.commit();
@@ -53,7 +56,8 @@ void followUserWrites(dao::Database& state) {
 
 void stopFollowingUserWrites(dao::Database& state) {
     for (const char* trigger : {"fields", "note", "new_note"})
-        state.executeBound(QStringLiteral("DROP TRIGGER IF EXISTS %1_%2").arg(kTable, QLatin1String(trigger)), {});
+        state.executeBound(QStringLiteral("DROP TRIGGER IF EXISTS %1_%2").arg(kTable, QLatin1String(trigger)),
+                           {});
 }
 
 void forgetUserWrites(dao::Database& state) {
@@ -62,7 +66,8 @@ void forgetUserWrites(dao::Database& state) {
 
 QString writtenSince(dao::Database& state, const QString& alias) {
     // Nothing written, as right after an update: no look-up for every record.
-    if (!state.tableExists(kTable) || !state.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(kTable)).toBool())
+    if (!state.tableExists(kTable) ||
+        !state.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(kTable)).toBool())
         return QStringLiteral("0");
     return QStringLiteral("coalesce((SELECT w.WRITTEN FROM main.%1 w WHERE w.FILE = %2.FILE AND "
                           "w.SEQUENCE = %2.SEQUENCE), 0)")

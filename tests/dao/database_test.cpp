@@ -100,7 +100,8 @@ TEST_F(OpenTest, AFileReplacedUnderTheConnectionIsToldAndNotWritten) {
     Database::create(path("NEW.MDB"))->execute("CREATE TABLE T (A TEXT)");
     ASSERT_EQ(std::rename(path("NEW.MDB").toLocal8Bit().constData(), file.toLocal8Bit().constData()), 0);
     EXPECT_TRUE(db->movedFromPath());
-    expectError([&] { db->execute("INSERT INTO T VALUES ('lost')"); }, {"replaced or removed since VELK opened it"});
+    expectError([&] { db->execute("INSERT INTO T VALUES ('lost')"); },
+                {"replaced or removed since VELK opened it"});
     EXPECT_EQ(Database::open(file)->scalar("SELECT COUNT(*) FROM T").toInt(), 0);
 }
 

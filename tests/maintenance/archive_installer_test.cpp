@@ -68,7 +68,25 @@ protected:
         return p;
     }
     maintenance::InstallReport install(const QStringList& archives) {
-        return maintenance::installArchives(archives, folder(), host);
+        return maintenance::installArchives(archives, folder(), host, loading::createStateTables);
+    }
+    // The bytes of a database made as change leaves it.
+    QByteArray made(const QString& password, const std::function<void(dao::Database&)>& change) {
+        const QString p = path("made.MDB");
+        {
+            auto db = dao::Database::create(p, password);
+            change(*db);
+        }
+        const QByteArray bytes = readFile(p);
+        QFile::remove(p);
+        return bytes;
+    }
+    // A data set's database as a release brings it, with every table and no records.
+    QByteArray stateDatabase(const QString& st, const std::function<void(dao::Database&)>& change = {}) {
+        return made(dao::passwordFromConnect(dataset::connectFromSetup(folder(), st)), [&](dao::Database& db) {
+            loading::createStateTables(db, st);
+            if (change) change(db);
+        });
     }
     // The note of record i as the backup holds it; "" when there is no backup.
     QString savedNote(int i = 1) {
@@ -95,24 +113,24 @@ ZipItem file(const QByteArray& name, const QByteArray& data) {
 TEST_F(Installer, DatabasesOnlySavesTheNotesFirstReplacesTheDatabaseAndLeavesTheMarker) {
     // A new data set: nothing to save, but a journal from an earlier file of its name.
     writeFile(path("VELKNJ.MDB-journal"), "left by a writer that died");
-    const QByteArray settings = readFile(path("VELKI.MDB"));
+    const QByteArray settings = readFile(path("VELKI.MDB")), nj = stateDatabase("NJ");
     testsupport::ScriptedMsgBoxes boxes;
     boxes.expectContaining(" Fields Saved to " + backupPath, ui::vbOK, "Backup Complete").expect(kSelectState, ui::vbOK);
     const auto report = install({archive("VELK1.ZIP", {file("VELKPA.MDB", delivery), file("VELKI.MDB", settings),
-                                                       file("VELKNJ.MDB", "NJ")})});
+                                                       file("VELKNJ.MDB", nj)})});
 
     EXPECT_EQ(report.end, InstallEnd::DatabasesOnly);
     EXPECT_EQ(host.log, QStringList({"Checking VELK1.ZIP", "<list closed>", "Saving PA User Notes & Fields",
                                      "Loading New DataBase Parameters", "Loading New Database", "<events>",
                                      "VELKPA.MDB 1 of 3", "VELKI.MDB 2 of 3", "VELKNJ.MDB 3 of 3", " "}));
-    const qint64 pa = delivery.size(), all = pa + settings.size() + 2;
+    const qint64 pa = delivery.size(), all = pa + settings.size() + nj.size();
     EXPECT_EQ(host.written, QStringList({QStringLiteral("VELKPA.MDB %1 of %2").arg(pa).arg(all),
-                                         QStringLiteral("VELKI.MDB %1 of %2").arg(all - 2).arg(all),
+                                         QStringLiteral("VELKI.MDB %1 of %2").arg(all - nj.size()).arg(all),
                                          QStringLiteral("VELKNJ.MDB %1 of %2").arg(all).arg(all)}));
     EXPECT_EQ(savedNote(), "Call back in May");
     EXPECT_EQ(readFile(mainPath), delivery);
     EXPECT_EQ(readFile(path("RESTPA.DAT")), kMarker);
-    EXPECT_EQ(readFile(path("VELKNJ.MDB")), "NJ");
+    EXPECT_EQ(readFile(path("VELKNJ.MDB")), nj);
     EXPECT_FALSE(QFile::exists(path("VELKNJ.MDB-journal"))) << "it would be rolled back into the new database";
     EXPECT_FALSE(QFile::exists(path("RESTNJ.DAT")));
 }
@@ -147,6 +165,15 @@ TEST_F(Installer, AProgramFileInAnyArchiveEndsTheProgram) {
 TEST_F(Installer, ADamagedOrUnsafeArchiveIsNamedBeforeAnythingHappens) {
     QByteArray damaged = readFile(archive("GOOD.ZIP", {{"VELKPA.MDB", QByteArray(5000, 'x'), 0, true}}));
     damaged[damaged.indexOf("xxxx") + 2500] = 'y'; // inside the stored data
+    const QString indexPassword = dao::passwordFromConnect(dataset::indexDbConnect());
+    const auto settingsWithout = [&](const char* st) {
+        return made(indexPassword, [&](dao::Database& db) {
+            velk::createIndexDatabase(db);
+            db.executeBound("DELETE FROM Setup WHERE STATE = ?", {st});
+        });
+    };
+    QByteArray brokenPage = delivery;
+    brokenPage[brokenPage.size() - 4096] = char(0x77); // the type of its last page
     const struct {
         const char* what;
         QList<ZipItem> items; // empty: the damaged bytes instead
@@ -184,6 +211,33 @@ TEST_F(Installer, ADamagedOrUnsafeArchiveIsNamedBeforeAnythingHappens) {
          {},
          "times their size"},
         {"an empty archive", {}, QByteArray("PK\5\6", 4) + QByteArray(18, 0), "is empty: it holds no files"},
+        // Databases that are not what their names say.
+        {"garbage for a state database",
+         {file("VELKPA.MDB", QByteArray(2048, 'g'))},
+         {},
+         "/source/VELK2.ZIP is refused: it cannot be opened as the PA database: the file is not a VELK database."},
+        {"another data set's database", {file("velkpa.mdb", stateDatabase("NJ"))}, {}, "Not a valid password"},
+        {"a stranger's database",
+         {file("REPORT.MDB", made({},
+                                  [](dao::Database& db) {
+                                      db.executeBound("DROP TABLE _velk_meta", {});
+                                      db.executeBound("CREATE TABLE budget (item TEXT)", {});
+                                  }))},
+         {},
+         "cannot be opened as the report database: the file is not a VELK database"},
+        {"a state database without a table",
+         {file("VELKPA.MDB", stateDatabase("PA", [](dao::Database& db) { db.executeBound("DROP TABLE CLASS", {}); }))},
+         {},
+         "it is not the PA database as VELK reads it: it has no table CLASS"},
+        {"a damaged state database", {file("VELKPA.MDB", brokenPage)}, {}, "damaged"},
+        {"settings without the data set",
+         {file("VELKPA.MDB", delivery), file("VELKI.MDB", settingsWithout("PA"))},
+         {},
+         "it will stand beside gives no connect string for it: its table Setup has no row for PA"},
+        {"settings without Setup",
+         {file("VELKI.MDB", made(indexPassword, [](dao::Database&) {}))},
+         {},
+         "it is not the settings database as VELK reads it: the file has no table Setup"},
     };
     QDir().mkpath(path("INITIAL"));
     writeFile(path("INITIAL/SEARCH1.VKD"), "the user's search");
@@ -225,6 +279,8 @@ TEST_F(Installer, AnUpdateNeedingMoreThanTheFreeSpaceChangesNothing) {
 }
 
 TEST_F(Installer, AFailedBackupLeavesItsArchiveOutAndTheOthersGoIn) {
+    // The archive's settings open its database; the program folder's do not open the one in use.
+    const QByteArray settings = readFile(path("VELKI.MDB"));
     auto index = dao::Database::open(path("VELKI.MDB"), false, false, dataset::indexDbConnect());
     index->executeBound(QStringLiteral("UPDATE Setup SET pwd = ';PWD=wrong' WHERE STATE = 'PA'"), {});
     index.reset();
@@ -234,7 +290,7 @@ TEST_F(Installer, AFailedBackupLeavesItsArchiveOutAndTheOthersGoIn) {
                            "and VELKPA.MDB was not replaced.",
                            ui::vbOK)
         .expect("Upgrade complete except for VELK1.ZIP.  Restart VELK to activate changes!", ui::vbOK);
-    const auto report = install({archive("VELK1.ZIP", {file("VELKPA.MDB", delivery)}),
+    const auto report = install({archive("VELK1.ZIP", {file("VELKPA.MDB", delivery), file("VELKI.MDB", settings)}),
                                  archive("VELK2.ZIP", {file("README.TXT", "read me")})});
     EXPECT_EQ(report.notInstalled, QStringList({"VELK1.ZIP"}));
     EXPECT_EQ(report.end, InstallEnd::Restart);
@@ -334,16 +390,19 @@ TEST_F(Installer, AnExtractionThatBreaksOffMarksTheDatabasesAlreadyReplacedAndEn
 
 TEST_F(Installer, AnExtractionThatFailsLeavesTheMarkerWaitingAndTheOldJournalInPlace) {
     writeFile(path("VELKNJ.MDB-journal"), "the old NJ database's rollback");
-    const QString p = archive("VELK1.ZIP", {file("VELKNJ.MDB", QByteArray(4 * delivery.size(), 'b')),
-                                            file("VELKPA.MDB", delivery)});
+    const QByteArray big = stateDatabase("NJ", [&](dao::Database& db) {
+        db.executeBound("INSERT INTO NOTES (FILE, SEQUENCE, NOTES) VALUES ('1', '01', ?)",
+                        {QString(4 * delivery.size(), 'b')});
+    });
+    const QString p = archive("VELK1.ZIP", {file("VELKNJ.MDB", big), file("VELKPA.MDB", delivery)});
     const QByteArray before = readFile(mainPath);
     testsupport::ScriptedMsgBoxes boxes;
     boxes.expectContaining(" Fields Saved to ", ui::vbOK, "Backup Complete")
         .expectContaining("The update was not installed completely.", ui::vbOK);
-    {
-        testsupport::FileSizeLimit limit(2 * delivery.size());
-        EXPECT_EQ(install({p}).end, InstallEnd::Restart);
-    }
+    std::optional<testsupport::FileSizeLimit> limit; // once the archive is checked, as it is written
+    host.duringEvents = [&] { limit.emplace(2 * delivery.size()); };
+    EXPECT_EQ(install({p}).end, InstallEnd::Restart);
+    limit.reset();
     EXPECT_EQ(readFile(mainPath), before);
     EXPECT_EQ(readFile(path("RESTPA.DAT")), kMarker) << "written before any database was touched";
     EXPECT_EQ(readFile(path("VELKNJ.MDB-journal")), "the old NJ database's rollback");

@@ -150,8 +150,8 @@ TEST(RestoreRules, FieldsTakenFromTheBackup) {
         {"a restore takes all", NotesPass::Replace, with(blank, 0, "mine"), saved, 0, "11111111"},
         {"a merge takes all", NotesPass::Append, blank, override, maintenance::fieldWritten(1), "11111111"},
         {"the pending restore fills a new database", NotesPass::Pending, blank, saved, 0, "11111111"},
-        {"User1 written since: User2 and User3 still come", NotesPass::Pending, with(blank, 0, "mine"), saved, 0,
-         "01111111"},
+        {"User1 written since: User2 and User3 still come", NotesPass::Pending, with(blank, 0, "mine"), saved,
+         0, "01111111"},
         {"cleared since, even to Null", NotesPass::Pending, blank, saved,
          maintenance::fieldWritten(3) | maintenance::fieldWritten(7), "11101110"},
         {"an Omit of Y is the user's", NotesPass::Pending, with(blank, 7, "Y"), saved, 0, "11111110"},
@@ -161,7 +161,8 @@ TEST(RestoreRules, FieldsTakenFromTheBackup) {
         {"a free backed-up override comes whole", NotesPass::Pending, blank, override, 0, "11111111"},
     };
     for (const auto& c : cases) {
-        const maintenance::TakenFields taken = maintenance::takenFromSaved(c.pass, c.current, c.saved, c.written);
+        const maintenance::TakenFields taken =
+            maintenance::takenFromSaved(c.pass, c.current, c.saved, c.written);
         QString got;
         for (bool t : taken.field)
             got += t ? '1' : '0';
@@ -275,9 +276,10 @@ TEST_F(Restore, ARecordAnotherCopyIsEditingKeepsItsNoteAndFieldsAndIsNamed) {
         EXPECT_EQ(prime(i, "User2").toString(), "2 Typed Ave");
         EXPECT_TRUE(isNull(prime(i, "User3")));
     }
-    EXPECT_EQ(maintenance::restoreMessage(counts, "B"),
-              "4 User Notes and 4 Fields Restored From B\r\n\r\n"
-              "Notes and fields left unchanged because another user is editing them (2): 1000002-01, 1000005-01");
+    EXPECT_EQ(
+        maintenance::restoreMessage(counts, "B"),
+        "4 User Notes and 4 Fields Restored From B\r\n\r\n"
+        "Notes and fields left unchanged because another user is editing them (2): 1000002-01, 1000005-01");
 
     // The editor's lock was not taken from it, and the restore let go of the others.
     QString text = "edited";

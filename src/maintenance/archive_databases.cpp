@@ -1,0 +1,163 @@
+#include "maintenance/archive_databases.h"
+
+#include "dataset/data_set.h"
+#include "dataset/report_database.h"
+#include "platform/archive/zip_archive.h"
+#include "platform/dao/dao.h"
+#include "platform/dao/statement.h"
+#include "platform/files/folders.h"
+#include "platform/locks/run_folder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <vector>
+
+namespace maintenance {
+
+namespace {
+
+// The first column of the rows sql gives.
+QStringList firstColumn(dao::Database& db, const QString& sql, const QVariantList& params = {}) {
+    dao::Statement statement(db, sql);
+    for (int i = 0; i < params.size(); ++i)
+        statement.bind(i + 1, params[i]);
+    QStringList values;
+    while (statement.step())
+        values << statement.column(0).toString();
+    return values;
+}
+
+// What db lacks of the tables, columns and indexes build makes in an empty database; "" when
+// nothing.
+QString missingLayout(dao::Database& db, const std::function<void(dao::Database&)>& build) {
+    auto layout = dao::Database::create(QStringLiteral(":memory:"));
+    build(*layout);
+    const QString columns = QStringLiteral("SELECT name FROM pragma_table_info(?)");
+    for (const QString& table : layout->tableNames()) {
+        if (!db.tableExists(table)) return QStringLiteral("it has no table %1").arg(table);
+        const QStringList has = firstColumn(db, columns, {table});
+        for (const QString& column : firstColumn(*layout, columns, {table}))
+            if (!has.contains(column, Qt::CaseInsensitive))
+                return QStringLiteral("its table %1 has no column %2").arg(table, column);
+    }
+    // Stored as "<table>__<name>".
+    const QString indexes =
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+    const QStringList has = firstColumn(db, indexes);
+    for (const QString& index : firstColumn(*layout, indexes))
+        if (!has.contains(index, Qt::CaseInsensitive))
+            return QStringLiteral("its table %1 has no index %2")
+                .arg(index.section(QStringLiteral("__"), 0, 0), index.section(QStringLiteral("__"), 1));
+    return QString();
+}
+
+QString withoutFullStop(QString text) {
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text;
+}
+
+} // namespace
+
+ArchiveDatabases::ArchiveDatabases(const QString& programFolder, const StateLayout& stateLayout)
+    : programFolder_(programFolder), stateLayout_(stateLayout) {
+    const QString temp = files::GetTempDir();
+    const QString own = temp.isEmpty() ? QString() : locks::runFolder(temp, &folderError_);
+    if (own.isEmpty()) {
+        if (folderError_.isEmpty())
+            folderError_ = QStringLiteral("the private folder for working files cannot be had");
+        return;
+    }
+    folder_ = own + QStringLiteral("update-check");
+    QDir(folder_).removeRecursively();
+    if (!QDir().mkpath(folder_)) {
+        folderError_ = QStringLiteral("the folder %1 cannot be created").arg(folder_);
+        folder_.clear();
+    }
+}
+
+ArchiveDatabases::~ArchiveDatabases() {
+    if (!folder_.isEmpty()) QDir(folder_).removeRecursively();
+}
+
+QString ArchiveDatabases::check(archive::ZipArchive& zip, InstallHost& host) {
+    const auto refused = [&zip](const QString& entry, const QString& why) {
+        return entryRefusal(zip.path(), entry, why);
+    };
+    // The settings first: the data sets' databases are opened with the connect strings they give.
+    std::vector<int> order;
+    for (int i = 0; i < zip.count(); ++i)
+        if (entryRole(zip.entry(i).name).settings) order.push_back(i);
+    for (int i = 0; i < zip.count(); ++i)
+        if (!entryRole(zip.entry(i).name).settings) order.push_back(i);
+
+    for (const int i : order) {
+        const archive::Entry& e = zip.entry(i);
+        const EntryRole role = entryRole(e.name);
+        if (role.stateCode.isEmpty() && !role.settings && !role.report) continue;
+        if (folder_.isEmpty())
+            return refused(e.name, QStringLiteral("it cannot be looked at before it is installed, since ") +
+                                       withoutFullStop(folderError_));
+        if (const qint64 free = files::freeSpace(folder_); free >= 0 && free < e.size)
+            return refused(e.name, QStringLiteral("looking at it needs %1 bytes free in %2, but %3 are free")
+                                       .arg(e.size)
+                                       .arg(folder_)
+                                       .arg(free));
+        if (!zip.extract(i, folder_, [&host](const archive::Progress& p) {
+                host.progress(p);
+                return true;
+            }))
+            return zip.errorString();
+        const QString copy = zip.destination(i, folder_).path;
+
+        QString kind, connect, problem;
+        std::function<QString(dao::Database&)> missing;
+        if (role.settings) {
+            kind = QStringLiteral("the settings database");
+            connect = dataset::indexDbConnect();
+            missing = [](dao::Database& db) { return dataset::setupProblem(db); };
+        } else if (role.report) {
+            kind = QStringLiteral("the report database");
+            missing = [](dao::Database& db) { return missingLayout(db, dataset::createReportTables); };
+        } else {
+            kind = QStringLiteral("the %1 database").arg(role.stateCode);
+            if (stateLayout_)
+                missing = [&](dao::Database& db) {
+                    return missingLayout(db,
+                                         [&](dao::Database& empty) { stateLayout_(empty, role.stateCode); });
+                };
+            try {
+                connect =
+                    dataset::connectFromSetup(settingsGiven_ ? folder_ : programFolder_, role.stateCode);
+            } catch (const dao::DaoError& error) {
+                problem =
+                    QStringLiteral("the settings database %1 it will stand beside gives no connect string "
+                                   "for it: %2")
+                        .arg(dataset::indexDatabaseName(), withoutFullStop(error.reason()));
+            }
+        }
+        if (problem.isEmpty()) {
+            try {
+                auto db = dao::Database::open(copy, false, true, connect);
+                const QString quick = db->scalar(QStringLiteral("PRAGMA quick_check")).toString();
+                if (quick != QLatin1String("ok")) {
+                    // "*** in database main ***" heads the engine's findings, a line each.
+                    QStringList found = quick.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                    found.removeIf([](const QString& line) { return line.startsWith(QLatin1String("***")); });
+                    problem = QStringLiteral("it is damaged (%1)").arg(found.join(QStringLiteral("; ")));
+                } else if (const QString lacks = missing ? missing(*db) : QString(); !lacks.isEmpty())
+                    problem = QStringLiteral("it is not %1 as VELK reads it: %2").arg(kind, lacks);
+            } catch (const dao::DaoError& error) {
+                problem = QStringLiteral("it cannot be opened as %1: %2")
+                              .arg(kind, withoutFullStop(error.reason()));
+            }
+        }
+        // The settings stay for the databases of this archive and the next ones.
+        if (!role.settings) QFile::remove(copy);
+        if (!problem.isEmpty()) return refused(e.name, problem);
+        settingsGiven_ = settingsGiven_ || role.settings;
+    }
+    return QString();
+}
+
+} // namespace maintenance

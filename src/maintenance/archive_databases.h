@@ -1,0 +1,39 @@
+// The databases an update archive carries, looked at before anything is installed: each is opened
+// from a copy in a folder of this copy's own as the database its name says it is, so that a
+// damaged file, another data set's database or a stranger's SQLite file never replaces one.
+#pragma once
+
+#include "maintenance/archive_installer.h"
+
+#include <QString>
+
+namespace archive {
+class ZipArchive;
+}
+
+namespace maintenance {
+
+class ArchiveDatabases {
+public:
+    // programFolder: where the archives go, whose VELKI.MDB gives the connect strings until an
+    // archive brings its own.
+    ArchiveDatabases(const QString& programFolder, const StateLayout& stateLayout);
+    ~ArchiveDatabases();
+    ArchiveDatabases(const ArchiveDatabases&) = delete;
+    ArchiveDatabases& operator=(const ArchiveDatabases&) = delete;
+
+    // Why a database entry of zip is not what its name says, naming the archive and the entry; ""
+    // when each is. Archives are given in the order they are installed: a VELK<st>.MDB is opened
+    // with the connect string of the VELKI.MDB it will sit beside, its archive's own or else the
+    // last one given before, or else the program folder's.
+    QString check(archive::ZipArchive& zip, InstallHost& host);
+
+private:
+    QString programFolder_;
+    StateLayout stateLayout_;
+    QString folder_;             // the copies' folder; "" when it could not be had
+    QString folderError_;        // why not
+    bool settingsGiven_ = false; // folder_ holds the VELKI.MDB of an archive given before
+};
+
+} // namespace maintenance
