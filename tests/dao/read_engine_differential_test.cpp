@@ -348,20 +348,38 @@ struct Reader {
         return out;
     }
 
-    // As print reads it (a forward-only snapshot of its terms), with the rowids export reads it by.
-    Rows viaPrintAndExport(const search::Search& search, int column) {
+    // As print reads it: a forward-only snapshot of its terms.
+    Rows viaPrint(const search::Search& search, int column) {
         Rows out;
         try {
-            const dao::QueryTerms terms = search.sortedBy(search::searchOrder(column)).terms();
-            auto rs = db.OpenRecordset(terms, dao::RecordsetType::Snapshot, dao::ForwardOnly);
+            auto rs = db.OpenRecordset(search.sortedBy(search::searchOrder(column)).terms(),
+                                       dao::RecordsetType::Snapshot, dao::ForwardOnly);
             for (; !rs->atEOF(); rs->MoveNext()) {
                 QVariantList row;
                 for (const QString& f : kFields)
                     row << rs->value(f);
                 add(out, std::move(row), column);
             }
-            if (const size_t exported = db.rowidsOf(terms).size(); exported != out.rows.size())
-                out.error = QStringLiteral("export reads %1 rows").arg(exported);
+        } catch (const dao::DaoError& e) {
+            out.error = e.message();
+        }
+        return out;
+    }
+
+    // As export reads it: by its rowids in order, on a connection of its own.
+    Rows viaExport(dao::Database& own, const search::Search& search, int column) {
+        Rows out;
+        try {
+            dao::Statement st(own, "SELECT " + kFields.join(u',') + " FROM PRIME WHERE rowid = ?");
+            for (const qint64 id : own.rowidsOf(search.sortedBy(search::searchOrder(column)).terms())) {
+                st.bind(1, id);
+                st.step();
+                QVariantList row;
+                for (int i = 0; i < kFields.size(); ++i)
+                    row << dao::detail::fromStorage(st.column(i), types[i]);
+                add(out, std::move(row), column);
+                st.reset();
+            }
         } catch (const dao::DaoError& e) {
             out.error = e.message();
         }
@@ -447,14 +465,21 @@ TEST_F(ReadEngineDifferential, SearchesGiveSQLitesRowsInItsOrder) {
         Reader reader{*db, {}};
         for (const QString& name : kFields)
             reader.types << db->columnType(QStringLiteral("PRIME"), name);
+        auto own = dao::Database::open(file);
         auto check = [&](const QString& label, const SqlParameters& lookups) {
             const search::Search built = search::buildSearch(lookups);
             ASSERT_TRUE(search::verifyLookups(lookups, state).isEmpty()) << built.text().toStdString();
             for (int column : {search::kColName, search::kColFile, search::kColExpires}) {
                 const QString sql = built.sortedBy(search::searchOrder(column)).text();
                 const Rows plain = reader.viaSqlite(built, column);
-                QString diff = difference(reader.viaEngine(built, column, r), plain);
-                if (diff.isEmpty()) diff = difference(reader.viaPrintAndExport(built, column), plain);
+                const Rows list = reader.viaEngine(built, column, r);
+                QString diff = difference(list, plain);
+                if (diff.isEmpty()) diff = difference(reader.viaPrint(built, column), plain);
+                if (diff.isEmpty()) {
+                    const Rows exported = reader.viaExport(*own, built, column);
+                    diff = difference(exported, plain);
+                    if (diff.isEmpty() && exported.rows != list.rows) diff = QStringLiteral("export's ties differ");
+                }
                 ASSERT_TRUE(diff.isEmpty()) << (diff + u'\n' + replay(n, label + u'\n' + sql)).toStdString();
             }
         };
