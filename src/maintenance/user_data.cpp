@@ -353,8 +353,15 @@ RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& back
     backup->close();
 
     dao::Transaction restore(*state);
-    // What was written since the update stays readable until the commit; this run's own writes
-    // are none of the user's.
+    // Settled already, by another copy or by a run stopped before its marker went: the writes since
+    // are followed no more, so running it again would fill what the user has emptied since.
+    if (pass == NotesPass::Pending && userWritesSettled(*state)) {
+        restore.commit();
+        counts.restoredBefore = true;
+        if (!clearRestoreMarker(folder, stateCode)) counts.markerLeft = restoreMarkerName(stateCode);
+        return counts;
+    }
+    // This run's own writes are none of the user's.
     if (settles) stopFollowingUserWrites(*state);
 
     // Columns: the note's rowid, FILE, SEQUENCE and text; the backed-up text; what was written of
@@ -465,13 +472,9 @@ RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& back
     }
 
     if (setAsideIndexes) setAsideIndexes->restore();
-    if (settles) forgetUserWrites(*state);
+    if (settles) settleUserWrites(*state);
     restore.commit();
-    if (settles && !clearRestoreMarker(folder, stateCode)) {
-        counts.markerLeft = restoreMarkerName(stateCode);
-        // It runs again: what is written until then must stay the user's.
-        followUserWrites(*state);
-    }
+    if (settles && !clearRestoreMarker(folder, stateCode)) counts.markerLeft = restoreMarkerName(stateCode);
     return counts;
 }
 
@@ -501,6 +504,8 @@ QString restoreMessage(const RestoreCounts& counts, const QString& backupDbPath)
                     .arg(names.size()) +
                 namedList(names, QStringLiteral(", "));
     }
+    if (counts.restoredBefore)
+        text += QStringLiteral("\r\n\r\nThey had been restored already, so nothing was written.");
     if (!counts.markerLeft.isEmpty())
         text +=
             QStringLiteral("\r\n\r\n%1 cannot be removed, so this restore runs again when the state is next "

@@ -66,6 +66,9 @@ struct RestoreCounts {
     QVector<RecordKey> lockedRecords;
     // Records whose backed-up address override could not be applied; their address stays.
     QVector<UnappliedAddress> unappliedAddresses;
+    // The pending restore had settled before (in another copy, or in a run stopped before its
+    // marker went): nothing was written, and only the marker was taken away.
+    bool restoredBefore = false;
     // The backup was the one an update's restore waits for, whose marker could not be taken away:
     // the marker's name. That restore then runs again when the data set is next chosen.
     QString markerLeft;
@@ -79,7 +82,8 @@ struct RestoreCounts {
 // The restore an update left waiting in the state database's folder is settled by this run when it
 // brings in that restore's backup (the pending restore, or a restore or merge of the same file, or
 // of a copy of it): its marker is taken away. While it waits, the pending restore follows what is
-// written into the database (user_writes.h), from before its own first attempt on.
+// written into the database (user_writes.h), from before its own first attempt on; once it has
+// settled there, a marker found again only goes.
 RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& backupDbPath,
                                   const QString& stateCode, const QString& connect, NotesPass pass);
 

@@ -12,6 +12,8 @@ namespace maintenance {
 namespace {
 
 const QString kTable = QStringLiteral("_velk_written");
+// The row that says the restore has settled: no record has an empty key.
+const QString kSettled = QStringLiteral("FILE = '' AND SEQUENCE = ''");
 
 // A change the user can see: blanks around a text, and Null against an empty text, are none, so a
 // box passed through without typing writes nothing the restore would keep.
@@ -29,7 +31,7 @@ QString recordWritten(const QString& bits) {
 } // namespace
 
 void followUserWrites(dao::Database& state) {
-    if (state.tableExists(kTable)) return;
+    if (userWritesSettled(state)) return;
     const QStringList fields = restoredUserFields();
     QStringList bits;
     for (int i = 0; i < fields.size(); ++i)
@@ -38,17 +40,20 @@ void followUserWrites(dao::Database& state) {
     const QString note = QString::number(kNoteWritten);
     dao::Transaction follow(state);
     for (const QString& sql :
-         {QStringLiteral(
-              "CREATE TABLE %1 (FILE TEXT NOT NULL, SEQUENCE TEXT NOT NULL, WRITTEN INTEGER NOT NULL, "
-              "PRIMARY KEY (FILE, SEQUENCE))")
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (FILE TEXT NOT NULL, SEQUENCE TEXT NOT NULL, WRITTEN "
+                         "INTEGER NOT "
+                         "NULL, PRIMARY KEY (FILE, SEQUENCE))")
               .arg(kTable),
-          QStringLiteral("CREATE TRIGGER %1_fields AFTER UPDATE OF %2 ON PRIME WHEN %3 <> 0 BEGIN %4 END")
+          QStringLiteral(
+              "CREATE TRIGGER IF NOT EXISTS %1_fields AFTER UPDATE OF %2 ON PRIME WHEN %3 <> 0 BEGIN %4 END")
               .arg(kTable, fields.join(QStringLiteral(", ")), fieldBits, recordWritten(fieldBits)),
-          QStringLiteral("CREATE TRIGGER %1_note AFTER UPDATE OF NOTES ON NOTES WHEN %2 BEGIN %3 END")
+          QStringLiteral(
+              "CREATE TRIGGER IF NOT EXISTS %1_note AFTER UPDATE OF NOTES ON NOTES WHEN %2 BEGIN %3 END")
               .arg(kTable, changed(QStringLiteral("NOTES")), recordWritten(note)),
           // The first note of a record loaded without its notes row adds the row.
           QStringLiteral(
-              "CREATE TRIGGER %1_new_note AFTER INSERT ON NOTES WHEN trim(NEW.NOTES) > '' BEGIN %2 END")
+              "CREATE TRIGGER IF NOT EXISTS %1_new_note AFTER INSERT ON NOTES WHEN trim(NEW.NOTES) > '' "
+              "BEGIN %2 END")
               .arg(kTable, recordWritten(note))})
         state.executeBound(sql, {});
     follow.commit();
@@ -60,14 +65,25 @@ void stopFollowingUserWrites(dao::Database& state) {
                            {});
 }
 
-void forgetUserWrites(dao::Database& state) {
-    state.executeBound(QStringLiteral("DROP TABLE IF EXISTS %1").arg(kTable), {});
+void settleUserWrites(dao::Database& state) {
+    followUserWrites(state); // the table, where nothing was followed
+    stopFollowingUserWrites(state);
+    state.executeBound(
+        QStringLiteral("INSERT OR IGNORE INTO %1 (FILE, SEQUENCE, WRITTEN) VALUES ('', '', 0)").arg(kTable),
+        {});
+}
+
+bool userWritesSettled(dao::Database& state) {
+    return state.tableExists(kTable) &&
+           state.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(kTable, kSettled))
+               .toBool();
 }
 
 QString writtenSince(dao::Database& state, const QString& alias) {
     // Nothing written, as right after an update: no look-up for every record.
     if (!state.tableExists(kTable) ||
-        !state.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(kTable)).toBool())
+        !state.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE NOT (%2))").arg(kTable, kSettled))
+             .toBool())
         return QStringLiteral("0");
     return QStringLiteral("coalesce((SELECT w.WRITTEN FROM main.%1 w WHERE w.FILE = %2.FILE AND "
                           "w.SEQUENCE = %2.SEQUENCE), 0)")

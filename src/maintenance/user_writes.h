@@ -12,12 +12,17 @@ class Database;
 
 namespace maintenance {
 
-// Starts following the writes, unless they are followed already. Throws dao::DaoError.
+// Starts following the writes, unless they are followed already or the restore has settled in this
+// database. Throws dao::DaoError.
 void followUserWrites(dao::Database& state);
-// Stops following them; what was followed stays readable until forgotten. Throws dao::DaoError.
+// Stops following them; what was followed stays readable. Throws dao::DaoError.
 void stopFollowingUserWrites(dao::Database& state);
-// Forgets what was written (after stopFollowingUserWrites). Throws dao::DaoError.
-void forgetUserWrites(dao::Database& state);
+// Marks, in the restore's own transaction, that the waiting backup has gone into this database:
+// the writes are followed no more, and what was followed stays for a backup taken while the marker
+// cannot be removed. A marker found again (the copy stopped before it went, or another copy ran the
+// same restore meanwhile) then asks for nothing more. Throws dao::DaoError.
+void settleUserWrites(dao::Database& state);
+bool userWritesSettled(dao::Database& state);
 
 // SQL for what was written of the record whose key is that of the row named alias ("p"): the bits
 // of restore_rules.h, 0 when nothing was or writes are not followed.

@@ -99,6 +99,8 @@ TEST_F(Restore, NotesPassReplacesAppendsOrFillsWhatIsNotTheUsers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        newStateDatabase(); // the pending restore settles in the database it runs in
+        loadRelease(6);
         QFile::remove(backupPath);
         auto backup = handMadeBackup();
         addSavedNote(*backup, fileNo(1), c.saved);
@@ -196,6 +198,14 @@ TEST_F(Restore, APendingRestoreKeepsWhatWasWrittenSinceAndARestoreOfItsBackupSet
     EXPECT_TRUE(isNull(prime(2, "UserPhone")));
     EXPECT_EQ(counts.keptNotes, 1);
     EXPECT_EQ(counts.keptFields, 1);
+    EXPECT_FALSE(QFile::exists(path("RESTPA.DAT")));
+    // Its marker found again (the copy was stopped before it went, or another ran it meanwhile):
+    // the note emptied since stays so, and only the marker goes.
+    testsupport::writeFile(path("RESTPA.DAT"), " \r\n");
+    const auto again = restore(NotesPass::Pending);
+    EXPECT_EQ(note(1).toString(), " ");
+    EXPECT_EQ(maintenance::restoreMessage(again, "B"), "0 User Notes and 0 Fields Restored From B\r\n\r\n"
+                                                       "They had been restored already, so nothing was written.");
     EXPECT_FALSE(QFile::exists(path("RESTPA.DAT")));
 
     // A restore from another backup leaves the update's waiting; one from a copy of its backup settles it.
