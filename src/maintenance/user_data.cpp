@@ -472,9 +472,17 @@ RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& back
     }
 
     if (setAsideIndexes) setAsideIndexes->restore();
-    if (settles) settleUserWrites(*state);
+    // The saved notes and fields of a record another copy is editing have not come in: the restore
+    // waits on for them, following what is written meanwhile.
+    const bool settled = settles && counts.lockedRecords.isEmpty();
+    if (settled)
+        settleUserWrites(*state);
+    else if (settles)
+        followUserWrites(*state);
     restore.commit();
-    if (settles && !clearRestoreMarker(folder, stateCode)) counts.markerLeft = restoreMarkerName(stateCode);
+    if (settled && !clearRestoreMarker(folder, stateCode)) counts.markerLeft = restoreMarkerName(stateCode);
+    if (settles && !settled && restorePending(folder, stateCode))
+        counts.markerKept = restoreMarkerName(stateCode);
     return counts;
 }
 
@@ -503,6 +511,9 @@ QString restoreMessage(const RestoreCounts& counts, const QString& backupDbPath)
                                "(%1): ")
                     .arg(names.size()) +
                 namedList(names, QStringLiteral(", "));
+        if (!counts.markerKept.isEmpty())
+            text += QStringLiteral(".  %1 stays, so theirs are restored when the state is next chosen.")
+                        .arg(counts.markerKept);
     }
     if (counts.restoredBefore)
         text += QStringLiteral("\r\n\r\nThey had been restored already, so nothing was written.");

@@ -64,6 +64,9 @@ struct RestoreCounts {
     // Records whose note another copy of the program has open for editing: their note and user
     // fields are left as they are, since its detail form shows and writes them.
     QVector<RecordKey> lockedRecords;
+    // The marker of the update's restore, kept since records of the backup were being edited: their
+    // saved notes and fields come when the data set is next chosen.
+    QString markerKept;
     // Records whose backed-up address override could not be applied; their address stays.
     QVector<UnappliedAddress> unappliedAddresses;
     // The pending restore had settled before (in another copy, or in a run stopped before its
@@ -81,9 +84,9 @@ struct RestoreCounts {
 // another holder has keeps its note and fields. stateCode is the data set written into.
 // The restore an update left waiting in the state database's folder is settled by this run when it
 // brings in that restore's backup (the pending restore, or a restore or merge of the same file, or
-// of a copy of it): its marker is taken away. While it waits, the pending restore follows what is
-// written into the database (user_writes.h), from before its own first attempt on; once it has
-// settled there, a marker found again only goes.
+// of a copy of it) with none of its records being edited elsewhere: its marker is taken away.
+// While it waits, the pending restore follows what is written into the database (user_writes.h),
+// from before its own first attempt on; once it has settled there, a marker found again only goes.
 RestoreCounts copyBackupIntoState(const QString& mainDbPath, const QString& backupDbPath,
                                   const QString& stateCode, const QString& connect, NotesPass pass);
 

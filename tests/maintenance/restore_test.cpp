@@ -298,6 +298,19 @@ TEST_F(Restore, ARecordAnotherCopyIsEditingKeepsItsNoteAndFieldsAndIsNamed) {
     results::NotesStore third(*other, locks::lockFileFor(mainPath));
     EXPECT_EQ(third.open(fileNo(1), "01").result, results::NotesStore::OpenResult::Opened);
     EXPECT_EQ(third.open(fileNo(5), "01").result, results::NotesStore::OpenResult::Busy);
+
+    // The update's restore waits on while one of its records is being edited: that record's saved
+    // note comes when the state is next chosen.
+    setNote(5, " ");
+    testsupport::writeFile(path("RESTPA.DAT"), " \r\n");
+    EXPECT_TRUE(maintenance::restoreMessage(restore(NotesPass::Pending), "B")
+                    .endsWith("(1): 1000005-01.  RESTPA.DAT stays, so theirs are restored when the state is "
+                              "next chosen."));
+    EXPECT_TRUE(QFile::exists(path("RESTPA.DAT")));
+    editor2.close();
+    restore(NotesPass::Pending);
+    EXPECT_EQ(note(5).toString(), "saved 5");
+    EXPECT_FALSE(QFile::exists(path("RESTPA.DAT")));
 }
 
 TEST_F(Restore, ManyNamesAreCutShort) {
