@@ -2,6 +2,7 @@
 
 #include "dataset/data_set.h"
 #include "dataset/report_database.h"
+#include "maintenance/user_writes.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/statement.h"
@@ -49,6 +50,19 @@ QString missingLayout(dao::Database& db, const std::function<void(dao::Database&
         if (!has.contains(index, Qt::CaseInsensitive))
             return QStringLiteral("its table %1 has no index %2")
                 .arg(index.section(QStringLiteral("__"), 0, 0), index.section(QStringLiteral("__"), 1));
+    return QString();
+}
+
+// What db holds that no database an update delivers may: "" when nothing.
+QString foreignContent(dao::Database& db) {
+    const QStringList triggers = firstColumn(
+        db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name"));
+    if (!triggers.isEmpty())
+        return QStringLiteral("it holds the trigger %1, which would act on what VELK writes there")
+            .arg(triggers.first());
+    if (holdsUserWrites(db))
+        return QStringLiteral("it holds the notes and fields written into a database in use since an update, "
+                              "which would keep the saved ones out of it");
     return QString();
 }
 
@@ -147,6 +161,8 @@ QString ArchiveDatabases::check(archive::ZipArchive& zip, InstallHost& host) {
                     problem = QStringLiteral("it is damaged (%1)").arg(found.join(QStringLiteral("; ")));
                 } else if (const QString lacks = missing ? missing(*db) : QString(); !lacks.isEmpty())
                     problem = QStringLiteral("it is not %1 as VELK reads it: %2").arg(kind, lacks);
+                else if (const QString foreign = foreignContent(*db); !foreign.isEmpty())
+                    problem = QStringLiteral("it is not %1 as an update delivers it: %2").arg(kind, foreign);
             } catch (const dao::DaoError& error) {
                 problem = QStringLiteral("it cannot be opened as %1: %2")
                               .arg(kind, withoutFullStop(error.reason()));

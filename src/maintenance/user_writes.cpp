@@ -79,6 +79,10 @@ bool userWritesSettled(dao::Database& state) {
                .toBool();
 }
 
+bool holdsUserWrites(dao::Database& db) {
+    return db.tableExists(kTable);
+}
+
 QString writtenSince(dao::Database& state, const QString& alias) {
     // Nothing written, as right after an update: no look-up for every record.
     if (!state.tableExists(kTable) ||

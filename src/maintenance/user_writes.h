@@ -23,6 +23,9 @@ void stopFollowingUserWrites(dao::Database& state);
 // same restore meanwhile) then asks for nothing more. Throws dao::DaoError.
 void settleUserWrites(dao::Database& state);
 bool userWritesSettled(dao::Database& state);
+// Whether db holds what is followed or settled here: a database an update delivers holds none, since
+// it would keep the saved notes and fields out of itself.
+bool holdsUserWrites(dao::Database& db);
 
 // SQL for what was written of the record whose key is that of the row named alias ("p"): the bits
 // of restore_rules.h, 0 when nothing was or writes are not followed.

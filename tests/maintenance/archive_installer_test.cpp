@@ -5,6 +5,7 @@
 #include "archive/zip_builder.h"
 #include "folder_setup/program_folder.h"
 #include "maintenance/archive_installer.h"
+#include "maintenance/user_writes.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/files/folders.h"
 #include "platform/locks/database_use.h"
@@ -230,6 +231,17 @@ TEST_F(Installer, ADamagedOrUnsafeArchiveIsNamedBeforeAnythingHappens) {
          {},
          "it is not the PA database as VELK reads it: it has no table CLASS"},
         {"a damaged state database", {file("VELKPA.MDB", brokenPage)}, {}, "damaged"},
+        {"a state database with a trigger",
+         {file("VELKPA.MDB", stateDatabase("PA", [](dao::Database& db) {
+              db.executeBound("CREATE TRIGGER wipe AFTER UPDATE ON NOTES BEGIN UPDATE NOTES SET NOTES = ' '; END",
+                              {});
+          }))},
+         {},
+         "it is not the PA database as an update delivers it: it holds the trigger wipe"},
+        {"a state database whose restore has settled",
+         {file("VELKPA.MDB", stateDatabase("PA", [](dao::Database& db) { maintenance::settleUserWrites(db); }))},
+         {},
+         "it holds the notes and fields written into a database in use since an update"},
         {"settings without the data set",
          {file("VELKPA.MDB", delivery), file("VELKI.MDB", settingsWithout("PA"))},
          {},
