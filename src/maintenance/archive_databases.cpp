@@ -9,6 +9,7 @@
 #include "platform/files/folders.h"
 #include "platform/locks/run_folder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -94,7 +95,14 @@ ArchiveDatabases::~ArchiveDatabases() {
     if (!folder_.isEmpty()) QDir(folder_).removeRecursively();
 }
 
-QString ArchiveDatabases::check(archive::ZipArchive& zip, InstallHost& host) {
+QByteArray fileDigest(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
+}
+
+QString ArchiveDatabases::check(archive::ZipArchive& zip, InstallHost& host,
+                                QHash<int, QByteArray>& checked) {
     const auto refused = [&zip](const QString& entry, const QString& why) {
         return entryRefusal(zip.path(), entry, why);
     };
@@ -168,6 +176,7 @@ QString ArchiveDatabases::check(archive::ZipArchive& zip, InstallHost& host) {
                               .arg(kind, withoutFullStop(error.reason()));
             }
         }
+        if (problem.isEmpty()) checked.insert(i, fileDigest(copy));
         // The settings stay for the databases of this archive and the next ones.
         if (!role.settings) QFile::remove(copy);
         if (!problem.isEmpty()) return refused(e.name, problem);

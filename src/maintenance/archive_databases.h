@@ -5,6 +5,8 @@
 
 #include "maintenance/archive_installer.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 namespace archive {
@@ -26,7 +28,8 @@ public:
     // when each is. Archives are given in the order they are installed: a VELK<st>.MDB is opened
     // with the connect string of the VELKI.MDB it will sit beside, its archive's own or else the
     // last one given before, or else the program folder's.
-    QString check(archive::ZipArchive& zip, InstallHost& host);
+    // checked: the digest (fileDigest) of each database entry as it was looked at, by its index.
+    QString check(archive::ZipArchive& zip, InstallHost& host, QHash<int, QByteArray>& checked);
 
 private:
     QString programFolder_;
@@ -35,5 +38,9 @@ private:
     QString folderError_;        // why not
     bool settingsGiven_ = false; // folder_ holds the VELKI.MDB of an archive given before
 };
+
+// The SHA-256 of the file at path, so that what is installed can be held against what was checked:
+// a zip archive's own checksums are easily matched by other data. Empty when it cannot be read.
+QByteArray fileDigest(const QString& path);
 
 } // namespace maintenance

@@ -40,10 +40,12 @@ const QStringList& markerOrder() {
 struct Plan {
     QString name;
     std::unique_ptr<archive::ZipArchive> zip;
-    QStringList states; // data sets whose database it replaces, in entry order
+    QStringList states;             // data sets whose database it replaces, in entry order
+    QHash<int, QByteArray> checked; // each database entry's digest as it was checked, by index
 };
 
-struct ClaimLost {
+// Why an entry written whole does not take its file's place.
+struct NotReplaced {
     QString why;
 };
 
@@ -256,7 +258,7 @@ QString checkArchives(const QStringList& archivePaths, const QString& programFol
                 plan.states << role.stateCode;
         }
         if (!plan.zip->verify(progress)) return plan.zip->errorString();
-        if (const QString why = databases.check(*plan.zip, host); !why.isEmpty()) return why;
+        if (const QString why = databases.check(*plan.zip, host, plan.checked); !why.isEmpty()) return why;
         plans.push_back(std::move(plan));
     }
     const qint64 needed = spaceNeeded(plans, programFolder) + kSpareBytes;
@@ -371,9 +373,14 @@ Extraction extract(const Plan& plan, const QString& programFolder, InstallHost& 
         const archive::Entry& e = zip.entry(i);
         const EntryRole role = entryRole(e.name);
         if (!role.database) result.programFiles = true;
-        const auto beforeReplace = [&](const QString& path) {
+        const auto beforeReplace = [&](const QString& path, const QString& written) {
+            // The archive read again may have been changed since, by anyone who can write it.
+            if (const auto checked = plan.checked.find(i);
+                checked != plan.checked.end() && fileDigest(written) != *checked)
+                throw NotReplaced{
+                    entryRefusal(zip.path(), e.name, QStringLiteral("it changed after it was checked"))};
             if (!role.stateCode.isEmpty() && !claims.at(role.stateCode)->stillAtPath())
-                throw ClaimLost{claimLostText(claims.at(role.stateCode)->databasePath(), role.stateCode)};
+                throw NotReplaced{claimLostText(claims.at(role.stateCode)->databasePath(), role.stateCode)};
             // A journal left by a writer that died would be rolled back into the new database;
             // the old one keeps it until the new one is whole.
             if (role.database) QFile::remove(path + QStringLiteral("-journal"));
@@ -382,8 +389,8 @@ Extraction extract(const Plan& plan, const QString& programFolder, InstallHost& 
         try {
             if (!zip.extract(i, programFolder, archiveProgress, beforeReplace))
                 result.broken = zip.errorString();
-        } catch (const ClaimLost& lostClaim) {
-            result.broken = lostClaim.why;
+        } catch (const NotReplaced& notReplaced) {
+            result.broken = notReplaced.why;
         }
         if (!e.directory) written += e.size;
     }

@@ -420,6 +420,58 @@ TEST_F(Installer, AnExtractionThatFailsLeavesTheMarkerWaitingAndTheOldJournalInP
     EXPECT_EQ(readFile(path("VELKNJ.MDB-journal")), "the old NJ database's rollback");
 }
 
+// CRC-32 as a zip archive records it, and four bytes that, put after data, give the whole the CRC wanted.
+struct Crc32 {
+    quint32 table[256];
+    Crc32() {
+        for (quint32 k = 0; k < 256; ++k) {
+            quint32 c = k;
+            for (int bit = 0; bit < 8; ++bit)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[k] = c;
+        }
+    }
+    quint32 of(const QByteArray& data) const {
+        quint32 c = ~0u;
+        for (const char b : data)
+            c = table[(c ^ quint8(b)) & 0xff] ^ (c >> 8);
+        return ~c;
+    }
+    QByteArray forcing(const QByteArray& data, quint32 wanted) const {
+        // Four zero bytes taken back from the register wanted leave the register that the four
+        // bytes must make of the one data leaves.
+        quint32 reg = ~wanted;
+        for (int step = 0; step < 4; ++step) {
+            quint32 k = 0;
+            while (table[k] >> 24 != reg >> 24)
+                ++k;
+            reg = ((reg ^ table[k]) << 8) | k;
+        }
+        reg ^= ~of(data);
+        return QByteArray(reinterpret_cast<const char*>(&reg), 4);
+    }
+};
+
+TEST_F(Installer, ADatabaseChangedInItsArchiveAfterTheCheckIsNotWritten) {
+    const QString p = archive("VELK1.ZIP", {{"VELKPA.MDB", delivery, 0, true}});
+    // Rewritten in place once checked, of the same size and checksum: garbage for the PA database.
+    host.duringEvents = [&] {
+        const Crc32 crc;
+        QByteArray garbage(delivery.size() - 4, 'g');
+        garbage += crc.forcing(garbage, crc.of(delivery));
+        QFile zip(p);
+        ASSERT_TRUE(zip.open(QIODevice::ReadWrite));
+        zip.seek(readFile(p).indexOf(delivery));
+        zip.write(garbage);
+    };
+    const QByteArray before = readFile(mainPath);
+    testsupport::ScriptedMsgBoxes boxes;
+    boxes.expectContaining(" Fields Saved to ", ui::vbOK, "Backup Complete")
+        .expectContaining("VELK1.ZIP is refused: it changed after it was checked", ui::vbOK);
+    EXPECT_EQ(install({p}).end, InstallEnd::Restart);
+    EXPECT_EQ(readFile(mainPath), before);
+}
+
 TEST(UpdateArchives, VelkZipFilesOfAnyCaseInNameOrderAtMost21) {
     QTemporaryDir dir;
     for (const char* name : {"VELK2.ZIP", "velk1.zip", "VELK.ZIP", "XVELK.ZIP", "VELK3.ZIP.part", ".VELK4.ZIP"})

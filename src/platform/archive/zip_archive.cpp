@@ -308,7 +308,7 @@ bool ZipArchive::extractEntry(int index, const QString& folder, Progress& progre
     files::ReplacingFile out(d.path, e.mode != 0 ? e.mode : 0666);
     if (!out.ok()) return failEntry(Error::Write, index, out.reason());
     if (!readEntry(index, &out, progress, report)) return false;
-    if (beforeReplace) beforeReplace(d.path);
+    if (beforeReplace) beforeReplace(d.path, out.tempPath());
     if (!out.commit()) return failEntry(Error::Write, index, out.reason());
     lookup_.created(d.path);
     return true;

@@ -41,9 +41,9 @@ struct Progress {
 
 // Called when an entry starts and as its data are read. Returning false cancels the run.
 using ProgressFn = std::function<bool(const Progress&)>;
-// Called with a file entry's destination once its data are written whole, just before they take
-// its place.
-using BeforeReplaceFn = std::function<void(const QString& path)>;
+// Called with a file entry's destination and the file its data were written into, once they are
+// whole, just before they take its place.
+using BeforeReplaceFn = std::function<void(const QString& path, const QString& written)>;
 
 class ZipArchive {
 public:
