@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <vector>
 
@@ -177,10 +178,47 @@ QString ArchiveDatabases::check(archive::ZipArchive& zip, InstallHost& host,
             }
         }
         if (problem.isEmpty()) checked.insert(i, fileDigest(copy));
+        if (problem.isEmpty() && !role.stateCode.isEmpty())
+            carried_.insert(role.stateCode, dao::passwordFromConnect(connect));
+        if (problem.isEmpty() && role.settings) {
+            settingsArchive_ = zip.path();
+            settingsEntry_ = e.name;
+        }
         // The settings stay for the databases of this archive and the next ones.
         if (!role.settings) QFile::remove(copy);
         if (!problem.isEmpty()) return refused(e.name, problem);
         settingsGiven_ = settingsGiven_ || role.settings;
+    }
+    return QString();
+}
+
+QString ArchiveDatabases::checkBeside() {
+    if (!settingsGiven_) return QString();
+    for (const QString& st : dataset::codes()) {
+        QString password;
+        if (carried_.contains(st)) {
+            password = carried_.value(st);
+        } else {
+            const QString db = files::findFileNoCase(programFolder_, dataset::stateDatabaseName(st));
+            if (!QFileInfo::exists(db)) continue;
+            try {
+                const QString connect = dataset::connectFromSetup(programFolder_, st);
+                dao::Database::open(db, false, true, connect);
+                password = dao::passwordFromConnect(connect);
+            } catch (const dao::DaoError&) {
+                continue; // it does not open now either: the update takes nothing away
+            }
+        }
+        QString why = QStringLiteral("its password differs");
+        try {
+            if (dao::passwordFromConnect(dataset::connectFromSetup(folder_, st)) == password) continue;
+        } catch (const dao::DaoError& error) {
+            why = withoutFullStop(error.reason());
+        }
+        return entryRefusal(
+            settingsArchive_, settingsEntry_,
+            QStringLiteral("the %1 database that would stand beside it does not open with it (%2)")
+                .arg(st, why));
     }
     return QString();
 }

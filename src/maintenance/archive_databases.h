@@ -31,12 +31,19 @@ public:
     // checked: the digest (fileDigest) of each database entry as it was looked at, by its index.
     QString check(archive::ZipArchive& zip, InstallHost& host, QHash<int, QByteArray>& checked);
 
+    // After every archive was given: why the last VELKI.MDB given does not open a data set's
+    // database that would stand beside it (an archive's, or one the program folder keeps), naming
+    // its archive; "" when it opens each, or when no archive carries one.
+    QString checkBeside();
+
 private:
     QString programFolder_;
     StateLayout stateLayout_;
-    QString folder_;             // the copies' folder; "" when it could not be had
-    QString folderError_;        // why not
-    bool settingsGiven_ = false; // folder_ holds the VELKI.MDB of an archive given before
+    QString folder_;                          // the copies' folder; "" when it could not be had
+    QString folderError_;                     // why not
+    bool settingsGiven_ = false;              // folder_ holds the VELKI.MDB of an archive given before
+    QString settingsArchive_, settingsEntry_; // where it came from
+    QHash<QString, QString> carried_;         // the password of each data set's database an archive carries
 };
 
 // The SHA-256 of the file at path, so that what is installed can be held against what was checked:

@@ -261,6 +261,7 @@ QString checkArchives(const QStringList& archivePaths, const QString& programFol
         if (const QString why = databases.check(*plan.zip, host, plan.checked); !why.isEmpty()) return why;
         plans.push_back(std::move(plan));
     }
+    if (const QString why = databases.checkBeside(); !why.isEmpty()) return why;
     const qint64 needed = spaceNeeded(plans, programFolder) + kSpareBytes;
     if (const qint64 free = files::freeSpace(programFolder); free >= 0 && needed > free) {
         QStringList names;

@@ -167,10 +167,11 @@ TEST_F(Installer, ADamagedOrUnsafeArchiveIsNamedBeforeAnythingHappens) {
     QByteArray damaged = readFile(archive("GOOD.ZIP", {{"VELKPA.MDB", QByteArray(5000, 'x'), 0, true}}));
     damaged[damaged.indexOf("xxxx") + 2500] = 'y'; // inside the stored data
     const QString indexPassword = dao::passwordFromConnect(dataset::indexDbConnect());
-    const auto settingsWithout = [&](const char* st) {
+    const auto settingsWithout = [&](const char* st,
+                                     const char* change = "DELETE FROM Setup WHERE STATE = ?") {
         return made(indexPassword, [&](dao::Database& db) {
             velk::createIndexDatabase(db);
-            db.executeBound("DELETE FROM Setup WHERE STATE = ?", {st});
+            db.executeBound(change, {st});
         });
     };
     QByteArray brokenPage = delivery;
@@ -246,6 +247,12 @@ TEST_F(Installer, ADamagedOrUnsafeArchiveIsNamedBeforeAnythingHappens) {
          {file("VELKPA.MDB", delivery), file("VELKI.MDB", settingsWithout("PA"))},
          {},
          "it will stand beside gives no connect string for it: its table Setup has no row for PA"},
+        // PA, brought by the first archive, could not be opened after the install.
+        {"settings that do not open a database beside them",
+         {file("VELKI.MDB", settingsWithout("PA", "UPDATE Setup SET pwd = ';PWD=new' WHERE STATE = ?"))},
+         {},
+         "/source/VELK2.ZIP is refused: the PA database that would stand beside it does not open with it (its "
+         "password differs)"},
         {"settings without Setup",
          {file("VELKI.MDB", made(indexPassword, [](dao::Database&) {}))},
          {},
