@@ -31,6 +31,8 @@ QString recordWritten(const QString& bits) {
 } // namespace
 
 void followUserWrites(dao::Database& state) {
+    // Looked at under the write lock: another copy may be settling the restore right now.
+    dao::Transaction follow(state);
     if (userWritesSettled(state)) return;
     const QStringList fields = restoredUserFields();
     QStringList bits;
@@ -38,11 +40,9 @@ void followUserWrites(dao::Database& state) {
         bits << QStringLiteral("(%1 << %2)").arg(changed(fields[i])).arg(i);
     const QString fieldBits = bits.join(QStringLiteral(" | "));
     const QString note = QString::number(kNoteWritten);
-    dao::Transaction follow(state);
     for (const QString& sql :
-         {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (FILE TEXT NOT NULL, SEQUENCE TEXT NOT NULL, WRITTEN "
-                         "INTEGER NOT "
-                         "NULL, PRIMARY KEY (FILE, SEQUENCE))")
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (FILE TEXT NOT NULL, SEQUENCE TEXT NOT NULL, "
+                         "WRITTEN INTEGER NOT NULL, PRIMARY KEY (FILE, SEQUENCE))")
               .arg(kTable),
           QStringLiteral(
               "CREATE TRIGGER IF NOT EXISTS %1_fields AFTER UPDATE OF %2 ON PRIME WHEN %3 <> 0 BEGIN %4 END")
