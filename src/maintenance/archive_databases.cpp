@@ -31,18 +31,45 @@ QStringList firstColumn(dao::Database& db, const QString& sql, const QVariantLis
     return values;
 }
 
-// What db lacks of the tables, columns and indexes build makes in an empty database; "" when
-// nothing.
+// How SQLite keeps the values of a column declared of this type (its type affinity): a text that
+// looks like a number goes into a numeric column as that number, "08608" as 8608.
+QString affinity(const QString& declared) {
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT"))) return QStringLiteral("INTEGER");
+    for (const char* text : {"CHAR", "CLOB", "TEXT"})
+        if (t.contains(QLatin1String(text))) return QStringLiteral("TEXT");
+    if (t.isEmpty() || t.contains(QLatin1String("BLOB"))) return QStringLiteral("BLOB");
+    for (const char* real : {"REAL", "FLOA", "DOUB"})
+        if (t.contains(QLatin1String(real))) return QStringLiteral("REAL");
+    return QStringLiteral("NUMERIC");
+}
+
+// The affinity of each column of table, by its name in lower case.
+QHash<QString, QString> columnKinds(dao::Database& db, const QString& table) {
+    dao::Statement columns(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+    columns.bind(1, table);
+    QHash<QString, QString> kinds;
+    while (columns.step())
+        kinds.insert(columns.column(0).toString().toLower(), affinity(columns.column(1).toString()));
+    return kinds;
+}
+
+// What db lacks of the tables, columns (each keeping its values as VELK's does) and indexes build
+// makes in an empty database; "" when nothing.
 QString missingLayout(dao::Database& db, const std::function<void(dao::Database&)>& build) {
     auto layout = dao::Database::create(QStringLiteral(":memory:"));
     build(*layout);
     const QString columns = QStringLiteral("SELECT name FROM pragma_table_info(?)");
     for (const QString& table : layout->tableNames()) {
         if (!db.tableExists(table)) return QStringLiteral("it has no table %1").arg(table);
-        const QStringList has = firstColumn(db, columns, {table});
-        for (const QString& column : firstColumn(*layout, columns, {table}))
-            if (!has.contains(column, Qt::CaseInsensitive))
-                return QStringLiteral("its table %1 has no column %2").arg(table, column);
+        const QHash<QString, QString> has = columnKinds(db, table), wanted = columnKinds(*layout, table);
+        for (const QString& column : firstColumn(*layout, columns, {table})) {
+            const QString kind = has.value(column.toLower()), wantedKind = wanted.value(column.toLower());
+            if (kind.isEmpty()) return QStringLiteral("its table %1 has no column %2").arg(table, column);
+            if (kind != wantedKind)
+                return QStringLiteral("its table %1 keeps the values of its column %2 as %3, not as %4")
+                    .arg(table, column, kind, wantedKind);
+        }
     }
     // Stored as "<table>__<name>".
     const QString indexes =

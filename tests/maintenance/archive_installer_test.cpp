@@ -232,6 +232,13 @@ TEST_F(Installer, ADamagedOrUnsafeArchiveIsNamedBeforeAnythingHappens) {
          {},
          "it is not the PA database as VELK reads it: it has no table CLASS"},
         {"a damaged state database", {file("VELKPA.MDB", brokenPage)}, {}, "damaged"},
+        {"a state database keeping a user field as numbers", // a phone of 0123 kept as 123
+         {file("VELKPA.MDB", stateDatabase("PA", [](dao::Database& db) {
+              db.executeBound("ALTER TABLE PRIME DROP COLUMN UserPhone", {});
+              db.executeBound("ALTER TABLE PRIME ADD COLUMN UserPhone NUMERIC", {});
+          }))},
+         {},
+         "its table PRIME keeps the values of its column UserPhone as NUMERIC, not as TEXT"},
         {"a state database with a trigger",
          {file("VELKPA.MDB", stateDatabase("PA", [](dao::Database& db) {
               db.executeBound("CREATE TRIGGER wipe AFTER UPDATE ON NOTES BEGIN UPDATE NOTES SET NOTES = ' '; END",
