@@ -8,6 +8,7 @@
 #include "maintenance/user_data.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/dao/dao.h"
+#include "platform/files/atomic_file.h"
 #include "platform/files/folders.h"
 #include "platform/locks/database_use.h"
 #include "platform/locks/row_lock.h"
@@ -257,6 +258,12 @@ QString checkArchives(const QStringList& archivePaths, const QString& programFol
             if (!role.stateCode.isEmpty() && !plan.states.contains(role.stateCode))
                 plan.states << role.stateCode;
         }
+        // Runs killed while writing these files left each beside its file, hidden: the room they
+        // take is this install's, also for looking at its databases.
+        QStringList destinations;
+        for (int i = 0; i < plan.zip->count(); ++i)
+            if (!plan.zip->entry(i).directory) destinations << plan.zip->destination(i, programFolder).path;
+        files::removeAbandonedFor(destinations);
         if (!plan.zip->verify(progress)) return plan.zip->errorString();
         if (const QString why = databases.check(*plan.zip, host, plan.checked); !why.isEmpty()) return why;
         plans.push_back(std::move(plan));

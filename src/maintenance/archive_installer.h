@@ -96,6 +96,8 @@ using StateLayout = std::function<void(dao::Database& db, const QString& stateCo
 //    holding what the program reads (stateLayout's tables, columns and indexes). Then the space all
 //    of them need is checked against the folder's free space. All this before anything else
 //    happens; an archive that fails is named with the entry and the reason, and nothing is installed.
+//    One thing goes first: before an archive is read through, what runs killed while writing its
+//    files left in the making (never what a live writer holds), since that room is the install's.
 //  - Then the list form is closed and every state database to be replaced is claimed; one that
 //    another copy of the program has open is named and nothing is installed.
 //  - Per archive: each state database it replaces has its user data saved (with its own connect

@@ -12,6 +12,7 @@
 #include "platform/ui/msgbox.h"
 #include "support/file_size_limit.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -302,6 +303,21 @@ TEST_F(Installer, AnUpdateNeedingMoreThanTheFreeSpaceChangesNothing) {
     EXPECT_EQ(report.end, InstallEnd::NothingChanged);
     expectNothingChanged(before);
     EXPECT_FALSE(QFile::exists(path("VELK")));
+
+    // The disk's only room is held by what a killed install left in the making for VELKPA.MDB.
+    const QString leftover = path(".VELKPA.MDB.velk-Ab12Cd");
+    QFile f(leftover);
+    ASSERT_TRUE(
+        f.open(QIODevice::WriteOnly) && f.resize(qint64(1) << 30) && // sparse
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    f.close();
+    files::setFreeSpaceOverride(
+        [&](const QString&) { return (qint64(1) << 30) - files::fileLength(leftover); });
+    boxes.expectContaining(" Fields Saved to ", ui::vbOK, "Backup Complete").expect(kSelectState, ui::vbOK);
+    EXPECT_EQ(install({archive("VELK1.ZIP", {file("VELKPA.MDB", delivery)})}).end, InstallEnd::DatabasesOnly);
+    files::setFreeSpaceOverride(-1);
+    EXPECT_EQ(readFile(mainPath), delivery);
+    EXPECT_FALSE(QFile::exists(leftover));
 }
 
 TEST_F(Installer, AFailedBackupLeavesItsArchiveOutAndTheOthersGoIn) {

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace files {
 
@@ -45,8 +47,8 @@ constexpr char kTempMark[] = ".velk-XXXXXX";
 // their journals: each is locked by its writer as long as that runs (on this machine or another),
 // and a file just made is given a minute, in case it is not locked yet. Only the same target's: the
 // folder may be the user's, whose hidden files are none of this program's. The folder is listed
-// once per process: an install writes thousands of files into one folder.
-void removeAbandoned(const QByteArray& dir, const QByteArray& base) {
+// once per process, unless fresh: an install writes thousands of files into one folder.
+void removeAbandoned(const QByteArray& dir, const QByteArray& base, bool fresh = false) {
     static std::mutex mutex;
     static QHash<QByteArray, QList<QByteArray>> leftovers; // per folder, the names in the making found
     static const QRegularExpression temp(QStringLiteral("^\\..+\\.velk-[A-Za-z0-9]{6}$"));
@@ -55,7 +57,7 @@ void removeAbandoned(const QByteArray& dir, const QByteArray& base) {
     {
         const std::lock_guard<std::mutex> lock(mutex);
         auto found = leftovers.find(dir);
-        if (found == leftovers.end()) {
+        if (found == leftovers.end() || fresh) {
             QList<QByteArray> names;
             const QDir folder(dir.isEmpty() ? QStringLiteral(".") : QFile::decodeName(dir));
             for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
@@ -85,14 +87,27 @@ void removeAbandoned(const QByteArray& dir, const QByteArray& base) {
     }
 }
 
+// The folder of target ("" or ending in "/") and the name its files in the making are named after.
+std::pair<QByteArray, QByteArray> tempNaming(const QByteArray& target) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray base = target.mid(slash + 1);
+    return {target.left(slash + 1), base.size() <= 200 ? base : QByteArray("replacement")};
+}
+
 } // namespace
+
+void removeAbandonedFor(const QStringList& targets) {
+    QSet<QByteArray> listed;
+    for (const QString& target : targets) {
+        const auto [dir, stem] = tempNaming(QFile::encodeName(target));
+        removeAbandoned(dir, stem, !listed.contains(dir));
+        listed.insert(dir);
+    }
+}
 
 ReplacingFile::ReplacingFile(const QString& target, mode_t newFileMode)
     : target_(QFile::encodeName(target)), newFileMode_(newFileMode) {
-    const qsizetype slash = target_.lastIndexOf('/');
-    const QByteArray dir = target_.left(slash + 1); // "" for the current folder
-    const QByteArray base = target_.mid(slash + 1);
-    const QByteArray stem = base.size() <= 200 ? base : QByteArray("replacement");
+    const auto [dir, stem] = tempNaming(target_);
     // Hidden, so that a listing of the folder never offers a half-written file.
     temp_ = dir + '.' + stem + kTempMark;
     removeAbandoned(dir, stem);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -41,6 +42,11 @@ private:
     QString what_;
     int err_ = 0;
 };
+
+// Removes what runs killed while writing these files left in the making, as making a ReplacingFile
+// for each does, so that the room it takes is free before the files are written. Each folder is
+// listed afresh: a run may have been killed since this process last wrote there.
+void removeAbandonedFor(const QStringList& targets);
 
 // What stands at path when, links followed, it is no file that can be replaced: "a folder", "a
 // named pipe", "a link to /dev/sda"...; "" for a regular file (or a link to one) or nothing.

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace files {
 
@@ -26,9 +27,9 @@ QString& tempDirOverride() {
     return folder;
 }
 
-qint64& freeSpaceOverride() {
-    static qint64 bytes = -1;
-    return bytes;
+std::function<qint64(const QString&)>& freeSpaceOverride() {
+    static std::function<qint64(const QString&)> free;
+    return free;
 }
 
 QString withoutTrailingSlash(QString folder) {
@@ -162,14 +163,21 @@ bool sameFile(const QString& a, const QString& b) {
 }
 
 qint64 freeSpace(const QString& folder) {
-    if (freeSpaceOverride() >= 0) return freeSpaceOverride();
+    if (freeSpaceOverride()) return freeSpaceOverride()(folder);
     struct statvfs vfs;
     if (::statvfs(QFile::encodeName(folder).constData(), &vfs) != 0) return -1;
     return qint64(vfs.f_bavail) * qint64(vfs.f_frsize);
 }
 
 void setFreeSpaceOverride(qint64 bytes) {
-    freeSpaceOverride() = bytes;
+    if (bytes < 0)
+        freeSpaceOverride() = nullptr;
+    else
+        freeSpaceOverride() = [bytes](const QString&) { return bytes; };
+}
+
+void setFreeSpaceOverride(std::function<qint64(const QString& folder)> free) {
+    freeSpaceOverride() = std::move(free);
 }
 
 qint64 fileLength(const QString& path) {

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 namespace files {
 
 // The folder of the running executable, or the one injected by setProgramFolder (tests).
@@ -42,6 +44,8 @@ bool existsNoCase(const QString& folder, const QString& name);
 qint64 freeSpace(const QString& folder);
 // Tests: freeSpace reports bytes for every folder; -1 brings back the real figure.
 void setFreeSpaceOverride(qint64 bytes);
+// Tests: freeSpace reports what free gives for the folder, as a disk whose files come and go would.
+void setFreeSpaceOverride(std::function<qint64(const QString& folder)> free);
 
 // Length of a file in bytes; 0 when it is missing.
 qint64 fileLength(const QString& path);
